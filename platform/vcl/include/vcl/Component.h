@@ -2,13 +2,24 @@
 
 // A component: has an owner that destroys it and a name. Destroying a component first
 // destroys what it owns, the last created first.
+//
+// Every component, visual or not, has a signal context: the receiver of its Qt connections.
+// It goes as soon as destruction begins, so no Qt signal reaches a component that is being
+// destroyed, whatever the component keeps of Qt.
 
 #include <vcl/Object.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+class QObject;
+
 namespace vcl {
+
+// Runs an event handler through the application's event wrapper (Application->Dispatch).
+bool DispatchEvent(const std::function<void()>& handler);
 
 class TComponent : public TObject {
   public:
@@ -27,10 +38,25 @@ class TComponent : public TObject {
     // True once destruction has begun (no more events are raised then).
     bool Destroying() const { return m_destroying; }
 
+    // Free marks the component as being destroyed (its connections cut) before it goes.
+    void BeforeDestruction() override;
+
   protected:
     // Destroys the owned components now; derived destructors call it while they are whole.
     void DestroyComponents();
-    void MarkDestroying() { m_destroying = true; }
+    // Marks destruction begun and cuts every Qt connection made through SignalContext().
+    // Derived destructors that take Qt objects apart call it first.
+    void MarkDestroying();
+
+    // The receiver for Qt connections (made on first use); nullptr once destruction has begun.
+    // Qt objects made children of it go with it.
+    QObject* SignalContext() const;
+
+    // Raises `handler` through the application's event wrapper unless destruction has begun.
+    template <class Handler, class... Args> void Fire(const Handler& handler, Args&&... args) {
+        if (!m_destroying && handler)
+            DispatchEvent([&] { handler(std::forward<Args>(args)...); });
+    }
 
   private:
     void insertComponent(TComponent* c) { m_components.push_back(c); }
@@ -40,6 +66,7 @@ class TComponent : public TObject {
     std::string m_name;
     int m_tag = 0;
     bool m_destroying = false;
+    mutable QObject* m_signals = nullptr;
     std::vector<TComponent*> m_components;
 };
 

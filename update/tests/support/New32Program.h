@@ -1,0 +1,48 @@
+#pragma once
+
+// VL_NEW32 as a user meets it: a copy of the executable in a folder of its own beside the host
+// product's INI file, started on a virtual display with its accessibility tree; what its
+// widgets show is read through that tree.
+
+#include <TestSupport.h>
+#include <VirtualDisplay.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace new32test {
+
+class New32Program {
+  public:
+    New32Program();
+    // The program's folder (host path) and a file in it.
+    const std::string& Folder() const { return m_dir.Path(); }
+    std::string File(const std::string& name) const { return m_dir.File(name); }
+    void Write(const std::string& name, const std::string& bytes) const;
+
+    // Starts the program; false when the display did not come up.
+    bool Start();
+    pid_t Pid() const { return m_process ? m_process->Pid() : -1; }
+    vltest::VirtualDisplay& Display() { return m_display; }
+    std::string Log() const { return vltest::ReadFile(m_dir.File("program.log")); }
+
+    // A window of the program by its exact title (UTF-8), "" when none came.
+    std::string Window(const std::string& titleUtf8, int timeoutMs = 20000) const;
+    // Waits for the program to end.
+    bool WaitForEnd(int timeoutMs = 10000);
+    bool Running() { return m_process && m_process->Running(); }
+
+    // The accessibility tree now, and the first object with the role whose name (or text)
+    // holds `part`; waits up to timeoutMs for it to appear.
+    std::vector<vltest::AccessibleNode> Tree() const;
+    bool WaitForNode(const std::string& role, const std::string& part,
+                     vltest::AccessibleNode* found = nullptr, int timeoutMs = 10000) const;
+
+  private:
+    vltest::TempDir m_dir{"vlnew32inst"};
+    vltest::VirtualDisplay m_display;
+    std::unique_ptr<vltest::ChildProcess> m_process;
+};
+
+} // namespace new32test

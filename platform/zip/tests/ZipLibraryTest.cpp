@@ -269,7 +269,8 @@ TEST_F(ZipLibrary, QueueRefusesWhatCannotBeAnEntry) {
     EXPECT_EQ(zOrderFile("C:\\a", "a", 0), ZIP_NO_ARCHIVE);
     ASSERT_EQ(zCreateNewZip("C:\\x.zip"), ZIP_OK);
     EXPECT_EQ(zOrderFile("C:\\a", "a.txt", 0), ZIP_OK);
-    EXPECT_EQ(zOrderFile("C:\\b", "A.TXT", 0), ZIP_BAD_NAME); // the same name to the platform
+    EXPECT_EQ(zOrderFile("C:\\b", "a.txt", 0), ZIP_BAD_NAME);
+    EXPECT_EQ(zOrderFile("C:\\b", "A.TXT", 0), ZIP_OK); // another file on Linux
     EXPECT_EQ(zOrderFile("C:\\c", "", 0), ZIP_BAD_NAME);
     EXPECT_EQ(zOrderFile("", "c", 0), ZIP_BAD_NAME);
     EXPECT_EQ(zOrderFile(nullptr, nullptr, 0), ZIP_BAD_NAME);
@@ -334,15 +335,15 @@ TEST_F(Unpacking, ExistingFilesAreReplacedOrKept) {
     }
 }
 
-TEST_F(Unpacking, NamesBecomeWindows1250) {
+TEST_F(Unpacking, NamesBecomeWindows1250OrKeepTheirOwn) {
     struct Case {
         std::string name;    // as Python writes it (UTF-8 flag when not ASCII)
         std::string rawName; // bytes written with the flag clear (CP437)
-        std::string local;   // the Windows-1250 name unpacked
+        std::string local;   // the Windows-1250 name unpacked (UTF-8 where the code page falls short)
     } cases[] = {
         {"zażółć.txt", "", "zażółć.txt"_w},
         {"", "\x82t\x82.txt", "été.txt"_w},  // CP437 0x82 is é
-        {"snow☃.txt", "", "snow?.txt"},       // Windows-1250 has no snowman
+        {"snow☃.txt", "", "snow☃.txt"},       // Windows-1250 has no snowman: its own name
         {"€uro.txt", "", "€uro.txt"_w},
         {"plain.txt", "", "plain.txt"},
     };
@@ -353,7 +354,7 @@ TEST_F(Unpacking, NamesBecomeWindows1250) {
     ASSERT_EQ(unpack("C:\\names.zip", "C:\\out\\"), ZIP_OK);
     std::vector<std::string> expected;
     for (const Case& c : cases)
-        expected.push_back(rtl::cp1250ToUtf8(c.local));
+        expected.push_back(rtl::utf8FitsCp1250(c.name) ? rtl::cp1250ToUtf8(c.local) : c.local);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(vltest::ListFolder(host("out")), expected);
 }

@@ -81,7 +81,8 @@ SmallDisk::SmallDisk(const std::string& folder, unsigned megabytes) : m_folder(f
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const std::string options = "size=" + std::to_string(megabytes) + "m";
-    if (m_error.empty() && ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
+    if (m_error.empty() &&
+        ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
         m_error = "mount tmpfs " + folder + ": " + std::strerror(errno);
 }
 

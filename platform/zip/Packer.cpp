@@ -329,7 +329,8 @@ class Packing {
             e.name = names::toArchive(file.name, e.utf8);
         } else {
             e.name = file.entryName;
-            e.utf8 = std::any_of(e.name.begin(), e.name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+            e.utf8 = std::any_of(e.name.begin(), e.name.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
         }
         e.size = s.size;
         e.modified = st.st_mtim.tv_sec;

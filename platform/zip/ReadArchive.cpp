@@ -193,9 +193,9 @@ zip_int64_t sharedFileCallback(void* state, void* data, zip_uint64_t len, zip_so
     case ZIP_SOURCE_TELL:
         return static_cast<zip_int64_t>(s->position);
     case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
-                                              ZIP_SOURCE_SUPPORTS, -1);
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, -1);
     default:
         zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
         return -1;
@@ -319,7 +319,8 @@ bool ReadArchive::readDirectory() {
         entry.compressedSize = get32(r + 20);
         entry.size = get32(r + 24);
         entry.offset = get32(r + 42);
-        const std::size_t nameLength = get16(r + 28), extraLength = get16(r + 30), commentLength = get16(r + 32);
+        const std::size_t nameLength = get16(r + 28), extraLength = get16(r + 30),
+                          commentLength = get16(r + 32);
         entry.method = method;
         entry.modified = fromDos(dosTime, dosDate);
 
@@ -352,7 +353,8 @@ bool ReadArchive::readDirectory() {
             } else if (id == kTimeField && length >= 5 && (field[0] & 1)) {
                 entry.modified = static_cast<std::time_t>(static_cast<std::int32_t>(get32(field + 1)));
             } else if (id == kUnicodePathField && length > 5 && field[0] == 1 &&
-                       get32(field + 1) == static_cast<std::uint32_t>(crc32(0, nameBytes, static_cast<uInt>(nameLength)))) {
+                       get32(field + 1) ==
+                           static_cast<std::uint32_t>(crc32(0, nameBytes, static_cast<uInt>(nameLength)))) {
                 unicodeName.assign(reinterpret_cast<const char*>(field + 5), length - 5);
             }
             at += 4 + length;
@@ -422,9 +424,11 @@ int ReadArchive::read(std::size_t index, ReadBuffers& buffers,
     } else if (e.method == kStored) {
         if (e.compressedSize != e.size)
             return ZIP_DAMAGED_ENTRY;
-        buffers.m_in.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, std::max<std::uint64_t>(e.size, 1))));
+        buffers.m_in.resize(
+            static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, std::max<std::uint64_t>(e.size, 1))));
         for (std::uint64_t at = 0; at < e.size;) {
-            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(buffers.m_in.size(), e.size - at));
+            const auto n =
+                static_cast<std::size_t>(std::min<std::uint64_t>(buffers.m_in.size(), e.size - at));
             if (!readAt(m_fd, buffers.m_in.data(), n, dataAt + at))
                 return ZIP_DAMAGED_ENTRY;
             if (!give(buffers.m_in.data(), n))
@@ -438,9 +442,9 @@ int ReadArchive::read(std::size_t index, ReadBuffers& buffers,
         if (!readAt(m_fd, buffers.m_in.data(), static_cast<std::size_t>(e.compressedSize), dataAt))
             return ZIP_DAMAGED_ENTRY;
         std::size_t got = 0;
-        if (libdeflate_deflate_decompress(buffers.m_whole, buffers.m_in.data(), static_cast<std::size_t>(e.compressedSize),
-                                          buffers.m_out.data(), static_cast<std::size_t>(e.size), &got) !=
-                LIBDEFLATE_SUCCESS ||
+        if (libdeflate_deflate_decompress(buffers.m_whole, buffers.m_in.data(),
+                                          static_cast<std::size_t>(e.compressedSize), buffers.m_out.data(),
+                                          static_cast<std::size_t>(e.size), &got) != LIBDEFLATE_SUCCESS ||
             got != e.size)
             return ZIP_DAMAGED_ENTRY;
         if (!give(buffers.m_out.data(), got))
@@ -455,7 +459,8 @@ int ReadArchive::read(std::size_t index, ReadBuffers& buffers,
         int result = ZIP_DAMAGED_ENTRY;
         for (;;) {
             if (z.avail_in == 0 && consumed < e.compressedSize) {
-                const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, e.compressedSize - consumed));
+                const auto n =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, e.compressedSize - consumed));
                 if (!readAt(m_fd, buffers.m_in.data(), n, dataAt + consumed))
                     break;
                 consumed += n;
@@ -463,7 +468,8 @@ int ReadArchive::read(std::size_t index, ReadBuffers& buffers,
                 z.avail_in = static_cast<uInt>(n);
             }
             // Never room for more than the declared size and one byte to notice what is beyond.
-            const auto space = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, e.size - produced + 1));
+            const auto space =
+                static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, e.size - produced + 1));
             z.next_out = buffers.m_out.data();
             z.avail_out = static_cast<uInt>(space);
             const int ret = inflate(&z, Z_NO_FLUSH);
@@ -492,7 +498,8 @@ int ReadArchive::read(std::size_t index, ReadBuffers& buffers,
     return ZIP_OK;
 }
 
-int ReadArchive::readOther(std::size_t index, const std::function<bool(const char*, std::size_t)>& sink) const {
+int ReadArchive::readOther(std::size_t index,
+                           const std::function<bool(const char*, std::size_t)>& sink) const {
     std::lock_guard lock(m_otherMutex);
     if (!m_otherTried) {
         m_otherTried = true;

@@ -63,7 +63,8 @@ class ReadArchive {
     // sum; ZIP_DAMAGED_ENTRY for more or fewer bytes, a wrong check sum or broken data (the sink
     // may have had some of it by then); ZIP_UNSUPPORTED_ENTRY for what cannot be read at all.
     // Safe to call from several threads at once.
-    int read(std::size_t index, ReadBuffers& buffers, const std::function<bool(const char*, std::size_t)>& sink) const;
+    int read(std::size_t index, ReadBuffers& buffers,
+             const std::function<bool(const char*, std::size_t)>& sink) const;
 
   private:
     ReadArchive() = default;

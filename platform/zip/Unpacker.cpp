@@ -85,7 +85,8 @@ class Unpacking {
                 m_results[i] = ZIP_UNSUPPORTED_ENTRY;
                 continue;
             }
-            std::string relative = m_options.junkPaths ? path.parts.back() : joined(path.parts, path.parts.size());
+            std::string relative =
+                m_options.junkPaths ? path.parts.back() : joined(path.parts, path.parts.size());
             const bool exact = !rtl::utf8FitsCp1250(relative);
             candidates.push_back({i, std::move(relative), exact});
         }
@@ -195,7 +196,8 @@ class Unpacking {
                 continue;
             const std::string host = m_baseHost + '/' + level;
             struct stat st;
-            if (::mkdir(host.c_str(), 0777) != 0 && !(errno == EEXIST && ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+            if (::mkdir(host.c_str(), 0777) != 0 &&
+                !(errno == EEXIST && ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
                 return false;
             m_exactFolders.insert(level);
         }
@@ -214,7 +216,8 @@ class Unpacking {
             auto [it, fresh] = m_room.try_emplace(st.st_dev);
             if (fresh) {
                 struct statvfs vfs;
-                if (::statvfs(folder.empty() ? "/" : folder.c_str(), &vfs) == 0) {
+                // A file system that gives no sizes at all (f_blocks 0) is not judged.
+                if (::statvfs(folder.empty() ? "/" : folder.c_str(), &vfs) == 0 && vfs.f_blocks > 0) {
                     it->second.block = std::max<std::uint64_t>(vfs.f_frsize, 1);
                     it->second.left = static_cast<std::uint64_t>(vfs.f_bavail) * it->second.block;
                 } else {

@@ -69,10 +69,13 @@ int zOrderFile(const char* path, const char* name, int storeOnly) {
     std::string entryName = names::toArchive(file.name, utf8);
     // "?" stands for a character the code page lacks: the file, and the entry, take the file's
     // own name, so that two files the search shows alike are both packed.
-    if (file.name.find('?') != std::string::npos) {
-        std::string ownName;
-        if (!names::findSource(file.path, s.queuedHosts, file.host, ownName))
-            return ZIP_BAD_NAME;
+    std::string ownName;
+    const int source = file.name.find('?') == std::string::npos
+                           ? -1
+                           : names::findSource(file.path, s.queuedHosts, file.host, ownName);
+    if (source == 0)
+        return ZIP_BAD_NAME; // every file that the name stands for is queued already
+    if (source > 0) {
         const std::size_t pathCut = file.path.find_last_of("\\:");
         const std::size_t shownCut = file.name.find_last_of("\\/");
         const std::string_view shown(file.name.c_str() + (shownCut == std::string::npos ? 0 : shownCut + 1));

@@ -178,9 +178,11 @@ long unpackPeak(UnZipFn* VELTUnZip, const std::string& archive, const std::strin
         std::ifstream("/proc/self/statm") >> startKb >> startKb;
         startKb *= ::sysconf(_SC_PAGESIZE) / 1024;
         const auto start = std::chrono::steady_clock::now();
-        const double r = VELTUnZip(windowsPath(archive).c_str(), windowsPath(target).c_str(), 0, 0, 0, 0, nullptr);
-        const double report[3] = {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                                  static_cast<double>(peakKb(RUSAGE_SELF) - startKb), r};
+        const double r =
+            VELTUnZip(windowsPath(archive).c_str(), windowsPath(target).c_str(), 0, 0, 0, 0, nullptr);
+        const double report[3] = {
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            static_cast<double>(peakKb(RUSAGE_SELF) - startKb), r};
         (void)!::write(fds[1], report, sizeof report);
         ::_exit(0);
     }
@@ -260,8 +262,8 @@ int main(int argc, char** argv) {
         double ours = 0;
         fs::remove_all(root + "/m1");
         const long oursKb = unpackPeak(VELTUnZip, many, root + "/m1", ours, result);
-        const std::size_t files =
-            static_cast<std::size_t>(std::distance(fs::directory_iterator(root + "/m1"), fs::directory_iterator()));
+        const std::size_t files = static_cast<std::size_t>(
+            std::distance(fs::directory_iterator(root + "/m1"), fs::directory_iterator()));
         fs::remove_all(root + "/m1");
         fs::remove_all(root + "/m2");
         long unzipKb = 0;

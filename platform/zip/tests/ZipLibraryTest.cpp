@@ -277,6 +277,39 @@ TEST_F(ZipLibrary, QueueRefusesWhatCannotBeAnEntry) {
     EXPECT_EQ(zOrderFile("C:\\d", "ż.txt"_w.c_str(), 0), ZIP_OK);
 }
 
+// A "?" that the folder search shows for letters the code page lacks takes, call by call, each
+// file that the name stands for, and the entry gets that file's own name.
+TEST_F(ZipLibrary, QuestionMarkNamesTakeEachFileTheyStandFor) {
+    put("src/отчет.txt", "first");
+    put("src/ответ.txt", "second");
+    ASSERT_EQ(zCreateNewZip("C:\\q.zip"), ZIP_OK);
+    const struct {
+        const char* path;
+        const char* name;
+        int result;
+    } calls[] = {
+        {"C:\\src\\?????.txt", "?????.txt", ZIP_OK},
+        {"C:\\src\\?????.txt", "?????.txt", ZIP_OK},
+        {"C:\\src\\?????.txt", "?????.txt", ZIP_BAD_NAME}, // both are queued
+        {"C:\\src\\gone?.txt", "gone?.txt", ZIP_OK},        // no such file: queued, and unreadable
+    };
+    for (const auto& c : calls)
+        EXPECT_EQ(zOrderFile(c.path, c.name, 0), c.result) << c.path;
+    EXPECT_EQ(zCompressFiles("", 6, 0, false, -1, "", nullptr), ZIP_READ_FAILED);
+    EXPECT_FALSE(vltest::PathExists(host("q.zip")));
+
+    ASSERT_EQ(zCreateNewZip("C:\\q.zip"), ZIP_OK);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(zOrderFile(calls[i].path, calls[i].name, 0), ZIP_OK);
+    ASSERT_EQ(zCompressFiles("", 6, 0, false, -1, "", nullptr), ZIP_OK);
+    std::vector<std::pair<std::string, std::string>> packed;
+    for (const vltest::ZipEntryInfo& e : vltest::ListZip(host("q.zip")).entries)
+        packed.emplace_back(e.name, e.sha256);
+    std::sort(packed.begin(), packed.end());
+    EXPECT_EQ(packed, (std::vector<std::pair<std::string, std::string>>{{"ответ.txt", vltest::Sha256Hex("second")},
+                                                                          {"отчет.txt", vltest::Sha256Hex("first")}}));
+}
+
 class Unpacking : public ZipLibrary {
   protected:
     // src/ as Info-ZIP packs it: a file at the top, a subfolder with a folder below it, an empty folder.

@@ -102,24 +102,28 @@ class Unpacking {
                     merged.insert(it->first);
             }
         }
-        std::vector<std::size_t> kept;                      // candidates, one per file
-        std::unordered_map<std::string, std::size_t> byKey; // file key -> index in kept
-        for (std::size_t k = 0; k < candidates.size(); ++k) {
-            Candidate& c = candidates[k];
-            std::string key;
-            if (!c.exact) {
-                key = pageKey(c.relative);
-                c.exact = merged.contains(key);
+        std::vector<std::size_t> kept; // candidates, one per file
+        {
+            std::unordered_map<std::string, std::size_t> byKey; // file key -> index in kept
+            for (std::size_t k = 0; k < candidates.size(); ++k) {
+                Candidate& c = candidates[k];
+                std::string key;
+                if (!c.exact) {
+                    key = pageKey(c.relative);
+                    c.exact = merged.contains(key);
+                }
+                if (c.exact)
+                    key = '\1' + c.relative;
+                auto [it, fresh] = byKey.try_emplace(std::move(key), kept.size());
+                if (fresh)
+                    kept.push_back(k);
+                else if (!m_options.keepExisting)
+                    kept[it->second] = k; // a later entry of the same name replaces the earlier
             }
-            if (c.exact)
-                key = '\1' + c.relative;
-            auto [it, fresh] = byKey.try_emplace(std::move(key), kept.size());
-            if (fresh)
-                kept.push_back(k);
-            else if (!m_options.keepExisting)
-                kept[it->second] = k; // a later entry of the same name replaces the earlier
         }
+        merged.clear();
         std::sort(kept.begin(), kept.end());
+        m_tasks.reserve(kept.size());
         for (std::size_t k : kept) {
             const Candidate& c = candidates[k];
             const std::size_t cut = c.relative.rfind('/');

@@ -1,0 +1,106 @@
+// VL_PIC32's file list handled by a user with keys and the mouse on a virtual display: the
+// selection moves only where the program hears of it, so the wallpaper stored is always the
+// picture on show. Each path starts the program once, with las.bmp chosen from the keyboard.
+
+#include "support/Pic32Program.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using pic32test::Pic32Program;
+
+constexpr const char* kLas = "VELT: las.bmp (800 x 600) - 24bit color";
+constexpr const char* kMorze = "VELT: morze.jpg";
+
+const std::string kRegistryBefore = "REGEDIT4\r\n"
+                                    "\r\n"
+                                    "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"
+                                    "\"Wallpaper\"=\"C:\\\\stara.bmp\"\r\n";
+
+// The registry file with the Wallpaper value set to the Windows form of `hostPath` (drive C:
+// is the host's root).
+std::string registryWith(const std::string& hostPath) {
+    std::string value = "C:";
+    for (char c : hostPath)
+        value += c == '/' ? std::string("\\\\") : std::string(1, c);
+    std::string after = kRegistryBefore;
+    const std::string old = "C:\\\\stara.bmp";
+    after.replace(after.find(old), old.size(), value);
+    return after;
+}
+
+class ListSelectionTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(program.Display().Started()) << program.Display().Why();
+        program.MakeFolder("Tapety");
+        program.Picture("Tapety/las.bmp", "-size 800x600 xc:navy");
+        program.Picture("Tapety/morze.jpg", "-size 300x200 xc:lime");
+        std::filesystem::create_directories(program.RegistryFolder());
+        vltest::WriteFile(program.RegistryFile(), kRegistryBefore);
+        ASSERT_TRUE(program.Start()) << program.Log();
+        ASSERT_TRUE(program.Press({"Tab", "Down"}));
+        ASSERT_TRUE(program.WaitForCaption(kLas)) << program.Caption();
+    }
+
+    // The file list's line that shows `name`, as the screen has it.
+    vltest::AccessibleNode line(const std::string& name) {
+        vltest::AccessibleNode found;
+        vltest::WaitUntil(
+            [&] {
+                for (const vltest::AccessibleNode& node : program.Display().AccessibleTree(program.Pid()))
+                    if (node.role == "list item" && node.name == name && node.showing && node.width > 0) {
+                        found = node;
+                        return true;
+                    }
+                return false;
+            },
+            10000, 200);
+        return found;
+    }
+
+    // The registry file once the program has written it.
+    std::string storedRegistry() const {
+        vltest::WaitUntil([&] { return vltest::ReadFile(program.RegistryFile()) != kRegistryBefore; }, 10000);
+        return vltest::ReadFile(program.RegistryFile());
+    }
+
+    Pic32Program program;
+};
+
+TEST_F(ListSelectionTest, CtrlSpaceLeavesThePictureToBeStored) {
+    ASSERT_TRUE(program.Press({"ctrl+space", "ctrl+u"}));
+    EXPECT_EQ(storedRegistry(), registryWith(program.File("Tapety/las.bmp")));
+    EXPECT_EQ(program.Caption(), kLas);
+}
+
+TEST_F(ListSelectionTest, ARightPressOpensTheMenuOnThePictureShown) {
+    const vltest::AccessibleNode morze = line("morze.jpg");
+    ASSERT_GT(morze.width, 0);
+    const int x = morze.x + morze.width / 2, y = morze.y + morze.height / 2;
+    ASSERT_TRUE(program.Display().PressButton(program.MainWindow(), x, y, 3));
+    ASSERT_TRUE(program.Display().ReleaseButton(x, y, 3));
+    ASSERT_TRUE(vltest::WaitUntil([&] { return program.Display().VisibleWindows(program.Pid()).size() > 1; }, 10000,
+                                  50));
+    ASSERT_TRUE(program.Display().PressKeyOnFocus("u")); // "&Ustaw jako tapetę"
+    EXPECT_EQ(storedRegistry(), registryWith(program.File("Tapety/las.bmp")));
+    EXPECT_EQ(program.Caption(), kLas);
+}
+
+TEST_F(ListSelectionTest, APressOnALineReleasedOutsideTheListShowsItsPicture) {
+    const vltest::AccessibleNode morze = line("morze.jpg");
+    ASSERT_GT(morze.width, 0);
+    const int x = morze.x + morze.width / 2, y = morze.y + morze.height / 2;
+    ASSERT_TRUE(program.Display().PressButton(program.MainWindow(), x, y, 1));
+    // Over the thumbnail, right of the list.
+    ASSERT_TRUE(program.Display().ReleaseButton(morze.x + morze.width + 60, y, 1));
+    ASSERT_TRUE(program.WaitForCaption(kMorze)) << program.Caption();
+    ASSERT_TRUE(program.Press({"ctrl+u"}));
+    EXPECT_EQ(storedRegistry(), registryWith(program.File("Tapety/morze.jpg")));
+}
+
+} // namespace

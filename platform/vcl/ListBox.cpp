@@ -135,6 +135,7 @@ QListWidget* makeListWidget() {
     w->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     w->setSelectionMode(QAbstractItemView::SingleSelection);
     w->setUniformItemSizes(true);
+    w->setIconSize(QSize(16, 16)); // the platform's small icons
     w->setEditTriggers(QAbstractItemView::NoEditTriggers);
     w->setFrameShape(QFrame::Panel);
     w->setFrameShadow(QFrame::Sunken);
@@ -300,6 +301,32 @@ int TListBox::ItemHeight() const {
     if (list->count() > 0)
         return list->sizeHintForRow(0);
     return list->fontMetrics().height();
+}
+
+void TListBox::SetIntegralHeight(bool value) {
+    m_integralHeight = value;
+    SetBounds(Left(), Top(), Width(), m_askedHeight >= 0 ? m_askedHeight : Height());
+}
+
+void TListBox::SetBounds(int left, int top, int width, int height) {
+    m_askedHeight = height;
+    TWinControl::SetBounds(left, top, width, fittedHeight(height));
+}
+
+int TListBox::fittedHeight(int asked) const {
+    auto* list = static_cast<QListWidget*>(Widget());
+    const int line = ItemHeight();
+    if (!m_integralHeight || !list || line <= 0)
+        return asked;
+    const int frame = 2 * list->frameWidth();
+    return std::max(1, (asked - frame) / line) * line + frame;
+}
+
+void TListBox::FontChanged() {
+    TWinControl::FontChanged();
+    // The lines' height follows the font.
+    if (m_integralHeight && m_askedHeight >= 0)
+        TWinControl::SetBounds(Left(), Top(), Width(), fittedHeight(m_askedHeight));
 }
 
 void TListBox::PrepareRepaint() {

@@ -1,12 +1,15 @@
 // VL_PIC32's file list handled by a user with keys and the mouse on a virtual display: the
 // selection moves only where the program hears of it, so the wallpaper stored is always the
-// picture on show. Each path starts the program once, with las.bmp chosen from the keyboard.
+// picture on show, and every file listed is reached. Each path starts the program once.
 
 #include "support/Pic32Program.h"
+
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace {
@@ -101,6 +104,63 @@ TEST_F(ListSelectionTest, APressOnALineReleasedOutsideTheListShowsItsPicture) {
     ASSERT_TRUE(program.WaitForCaption(kMorze)) << program.Caption();
     ASSERT_TRUE(program.Press({"ctrl+u"}));
     EXPECT_EQ(storedRegistry(), registryWith(program.File("Tapety/morze.jpg")));
+}
+
+// Two pictures whose names the code page shows alike ("??.jpg") are both listed; each entry
+// shows its own picture, named by its short name, and hands that picture over as the wallpaper.
+TEST(ListNamesTest, TwoPicturesShownAlikeAreEachListedAndReached) {
+    if (!vltest::PathExists("/usr/share/glib-2.0/schemas/org.gnome.desktop.background.gschema.xml"))
+        GTEST_SKIP() << "needs gsettings-desktop-schemas";
+    Pic32Program program;
+    ASSERT_TRUE(program.Display().Started()) << program.Display().Why();
+    program.MakeFolder("Tapety");
+    program.Picture("Tapety/中国.jpg", "-size 300x200 xc:red");
+    program.Picture("Tapety/日本.jpg", "-size 200x100 xc:blue");
+    std::filesystem::create_directories(program.RegistryFolder());
+    vltest::WriteFile(program.RegistryFile(), kRegistryBefore);
+    ASSERT_TRUE(program.Start()) << program.Log();
+
+    int listed = 0;
+    vltest::WaitUntil(
+        [&] {
+            listed = 0;
+            for (const vltest::AccessibleNode& node : program.Display().AccessibleTree(program.Pid()))
+                listed += node.role == "list item" && node.name == "??.jpg" && node.showing;
+            return listed == 2;
+        },
+        10000, 200);
+    ASSERT_EQ(listed, 2);
+
+    std::set<std::string> handedOver;
+    std::string caption = program.Caption();
+    for (const std::vector<std::string>& keys : {std::vector<std::string>{"Tab", "Down"}, {"Down"}}) {
+        ASSERT_TRUE(program.Press(keys));
+        const std::string before = caption;
+        ASSERT_TRUE(vltest::WaitUntil([&] { return (caption = program.Caption()) != before; }, 10000, 50));
+        const std::string name = caption.substr(std::string("VELT: ").size());
+        EXPECT_NE(name.find('~'), std::string::npos) << caption;
+        ASSERT_TRUE(program.Press({"ctrl+u"}));
+        const std::string expected = registryWith(program.File("Tapety/" + name));
+        EXPECT_TRUE(vltest::WaitUntil([&] { return vltest::ReadFile(program.RegistryFile()) == expected; }, 10000))
+            << vltest::ReadFile(program.RegistryFile());
+        std::string uri;
+        vltest::WaitUntil(
+            [&] {
+                const std::string keyfile = vltest::ReadFile(program.GSettingsFile());
+                const std::size_t at = keyfile.find("\npicture-uri='");
+                if (at == std::string::npos)
+                    return false;
+                const std::size_t start = at + std::string("\npicture-uri='").size();
+                uri = keyfile.substr(start, keyfile.find('\'', start) - start);
+                return !handedOver.count(uri);
+            },
+            10000);
+        handedOver.insert(uri);
+    }
+    auto uriOf = [&](const std::string& name) {
+        return QUrl::fromLocalFile(QString::fromStdString(program.File(name))).toEncoded().toStdString();
+    };
+    EXPECT_EQ(handedOver, (std::set<std::string>{uriOf("Tapety/中国.jpg"), uriOf("Tapety/日本.jpg")}));
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <vcl/ListBox.h>
 #include <vcl/testing/UserInput.h>
 
+#include <windows/Windows.h>
+
 #include "TestSupport.h"
 
 #include <QListWidget>
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -187,6 +190,26 @@ TEST_F(ListBoxSelectionTest, OnlyActionsThatNotifyMoveTheSelection) {
             EXPECT_EQ(events[list], expected);
         }
     }
+}
+
+// Two files whose names the code page shows alike are both listed, each reaching its own file.
+TEST(FileListNames, EveryFileIsListedAndReachedAlsoWhenShownAlike) {
+    vltest::TempDir folder("vcllistnames");
+    folder.Write("中国.jpg", "cn");
+    folder.Write("日本.jpg", "jp");
+    folder.Write("las.jpg", "pl");
+    TForm* form = Application->CreateForm<TForm>();
+    auto* files = new TFileListBox(form);
+    files->SetMask("*.jpg");
+    ASSERT_TRUE(files->SetDirectory(folder.Path()));
+    EXPECT_EQ(ListLines(*files), (std::vector<std::string>{"??.jpg", "??.jpg", "las.jpg"}));
+    std::set<std::string> reached;
+    for (int i = 0; i < files->Items().Count(); ++i) {
+        files->SetItemIndex(i);
+        reached.insert(win::HostPath(files->FileName()));
+    }
+    EXPECT_EQ(reached, (std::set<std::string>{folder.File("中国.jpg"), folder.File("日本.jpg"), folder.File("las.jpg")}));
+    Application->ResetForTesting();
 }
 
 } // namespace

@@ -106,6 +106,20 @@ TEST_F(ListSelectionTest, APressOnALineReleasedOutsideTheListShowsItsPicture) {
     EXPECT_EQ(storedRegistry(), registryWith(program.File("Tapety/morze.jpg")));
 }
 
+TEST_F(ListSelectionTest, CtrlClickOnThePictureAndAClickBelowTheLastLineLeaveItShown) {
+    const vltest::AccessibleNode las = line("las.bmp");
+    ASSERT_GT(las.width, 0);
+    const int x = las.x + las.width / 2, y = las.y + las.height / 2;
+    ASSERT_TRUE(program.Display().PressButton(program.MainWindow(), x, y, 1, "ctrl"));
+    ASSERT_TRUE(program.Display().ReleaseButton(x, y, 1));
+    const int below = y + 8 * las.height; // the list holds two lines
+    ASSERT_TRUE(program.Display().PressButton(program.MainWindow(), x, below, 1));
+    ASSERT_TRUE(program.Display().ReleaseButton(x, below, 1));
+    ASSERT_TRUE(program.Press({"ctrl+u"}));
+    EXPECT_EQ(storedRegistry(), registryWith(program.File("Tapety/las.bmp")));
+    EXPECT_EQ(program.Caption(), kLas);
+}
+
 // Two pictures whose names the code page shows alike ("??.jpg") are both listed; each entry
 // shows its own picture, named by its short name, and hands that picture over as the wallpaper.
 TEST(ListNamesTest, TwoPicturesShownAlikeAreEachListedAndReached) {

@@ -4,6 +4,8 @@
 
 #include "WinInternal.h"
 
+#include <windows/FileReplace.h>
+
 #include <runtime/Cp1250.h>
 #include <runtime/SysUtils.h>
 
@@ -172,7 +174,7 @@ DWORD writeRegistryString(HKEY root, std::string_view keyPath, std::string_view 
     std::error_code ec;
     if (missing && !std::filesystem::create_directories(folder, ec) && ec)
         return ERROR_PATH_NOT_FOUND;
-    return replaceFileAtomically(file, out);
+    return ReplaceFileContent(file, out);
 }
 
 } // namespace win::detail

@@ -1,8 +1,8 @@
 #include "Unpacker.h"
 
-#include "ArchiveFile.h"
 #include "EntryNames.h"
 
+#include <windows/FileReplace.h>
 #include <windows/Windows.h>
 
 #include <zip.h>
@@ -316,12 +316,18 @@ class Unpacking {
         zip_file_t* in = zip_fopen_index(handle, task.entry, 0);
         if (!in)
             return codeForZipError(zip_error_code_zip(zip_get_error(handle)));
-        std::string temp;
-        const int out = CreateBeside(task.hostPath, temp);
-        if (out < 0) {
+        win::ReplacementFile file;
+        win::ReplacementFile::Options options;
+        // A link at an entry's place is replaced, never written through: nothing lands outside
+        // the target folder. The files are flushed by the system in its own time, as any
+        // unpacker's are.
+        options.followLink = false;
+        options.durable = false;
+        if (file.Open(task.hostPath, options) != win::ERROR_SUCCESS) {
             zip_fclose(in);
             return ZIP_WRITE_FAILED;
         }
+        const int out = file.Descriptor();
         int result = ZIP_OK;
         for (;;) {
             const zip_int64_t n = zip_fread(in, buffer.data(), buffer.size());
@@ -331,43 +337,24 @@ class Unpacking {
             }
             if (n == 0)
                 break;
-            if (!writeAll(out, buffer.data(), static_cast<std::size_t>(n))) {
+            if (!win::WriteAll(out, buffer.data(), static_cast<std::size_t>(n))) {
                 result = ZIP_WRITE_FAILED;
                 break;
             }
             m_counters.bytes += static_cast<std::uint64_t>(n);
         }
         zip_fclose(in);
-        if (result == ZIP_OK) {
-            const std::time_t modified = m_archive.entries()[task.entry].modified;
-            if (modified > 0) {
-                const struct timespec times[2] = {{0, UTIME_OMIT}, {modified, 0}};
-                ::futimens(out, times);
-            }
+        if (result != ZIP_OK)
+            return result; // the file goes with `file`
+        const std::time_t modified = m_archive.entries()[task.entry].modified;
+        if (modified > 0) {
+            const struct timespec times[2] = {{0, UTIME_OMIT}, {modified, 0}};
+            ::futimens(out, times);
         }
-        if (::close(out) != 0 && result == ZIP_OK)
-            result = ZIP_WRITE_FAILED;
-        if (result == ZIP_OK && ::rename(temp.c_str(), task.hostPath.c_str()) != 0)
-            result = ZIP_WRITE_FAILED;
-        if (result != ZIP_OK) {
-            ::unlink(temp.c_str());
-            return result;
-        }
+        if (file.Commit() != win::ERROR_SUCCESS)
+            return ZIP_WRITE_FAILED;
         m_counters.files += 1;
         return ZIP_OK;
-    }
-
-    static bool writeAll(int fd, const char* bytes, std::size_t n) {
-        while (n > 0) {
-            const ssize_t done = ::write(fd, bytes, n);
-            if (done < 0 && errno == EINTR)
-                continue;
-            if (done <= 0)
-                return false;
-            bytes += done;
-            n -= static_cast<std::size_t>(done);
-        }
-        return true;
     }
 
     const ReadArchive& m_archive;

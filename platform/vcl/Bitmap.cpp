@@ -103,12 +103,17 @@ QImage decodeBitFields(QIODevice& device, const TBitmapHeader& h) {
 
 // Qt's readers refuse pictures of more than 128 MB (a 24-bit photo of 33.5 megapixels). The
 // header check has bounded the size already, so the limit is raised to the largest bitmap it
-// lets through; the limit is Qt's one for the whole process and is never lowered here.
+// lets through; the limit is Qt's one for the whole process, so it is raised once (callers
+// may load pictures on several threads) and never lowered here.
 void liftReaderLimit() {
-    constexpr int limitMb = static_cast<int>(MaxBitmapPixels * 4 / (1024 * 1024));
-    const int current = QImageReader::allocationLimit();
-    if (current != 0 && current < limitMb)
-        QImageReader::setAllocationLimit(limitMb);
+    static const bool lifted = [] {
+        constexpr int limitMb = static_cast<int>(MaxBitmapPixels * 4 / (1024 * 1024));
+        const int current = QImageReader::allocationLimit();
+        if (current != 0 && current < limitMb)
+            QImageReader::setAllocationLimit(limitMb);
+        return true;
+    }();
+    (void)lifted;
 }
 
 QImage decode(QIODevice& device, qint64 size, TBitmapHeader& header) {

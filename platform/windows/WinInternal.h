@@ -104,11 +104,6 @@ bool readWholeFile(int fd, std::string& out);
 std::string utf16leToUtf8(std::string_view bytes);
 std::string utf8ToUtf16le(std::string_view text);
 
-// Writes `bytes` as the new content of `hostPath` so that a crash or full disk leaves either
-// the old or the new file whole: temporary file in the same folder, fsync, rename over.
-// Keeps an existing file's mode, owner and stored attributes. Returns 0 or an error code.
-DWORD replaceFileAtomically(const std::string& hostPath, std::string_view bytes);
-
 // The registry's folder (VL_REGISTRY, by default $HOME/.config/vl-suite/registry).
 std::string registryFolder();
 // Sets a string value (REG_SZ) in the export file of `root`, creating the key, the file

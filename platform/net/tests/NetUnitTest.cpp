@@ -297,6 +297,7 @@ TEST(MessageParsing, Rfc2231FileNamesAreReadWhole) {
                   "Paczka 1.zip"},
              Case{"attachment; filename=\"plain \\\"q\\\".zip\"", "plain \"q\".zip"},
              Case{"attachment; filename*=utf-8''%E6%97%A5.zip", "?.zip"},
+             Case{"attachment; filename*=utf-8''%C3%28bad.zip", "?(bad.zip"},
          }) {
         TIdMessage msg;
         ParseMessageBytes(

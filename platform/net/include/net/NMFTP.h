@@ -76,12 +76,13 @@
 // "Cannot create file \"<local>\". <system text>"; the transfer is then broken off and the
 // session kept. Every text is Windows-1250; remote paths are sent as given.
 
-#include <net/CommandChannel.h>
+#include <net/IdTCPClient.h>
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace net {
@@ -105,12 +106,18 @@ enum TTransType {
     ttDoCommand = 14
 };
 
+// The operation's name, as the enumerator without "tt" ("Download" for ttDownload); "" for a
+// value outside ttChangeDir..ttDoCommand.
+std::string_view TransTypeName(int transType);
+
 // How a proxy is spoken to: FTUser logs in to the proxy with "<UserID>@<Host>".
 enum TFirewallType { FTUser };
 
 enum TTransferMode { tmAscii, tmImage };
 
-class TNMFTP {
+// The connection's settings, its opening and closing come from TIdTCPClient; this adds FTP's
+// commands, replies and transfers.
+class TNMFTP : private TIdTCPClient {
   public:
     using TNotifyEvent = std::function<void(void* sender)>;
     using THandlerEvent = std::function<void(void* sender, bool& handled)>;
@@ -119,21 +126,21 @@ class TNMFTP {
     using TFailureEvent = std::function<void(void* sender, bool& handled, TTransType transType)>;
     using TErrorEvent = std::function<void(void* sender, std::uint16_t errNo, const std::string& errMsg)>;
 
-    TNMFTP() = default;
+    TNMFTP();
     // Closes the connections without QUIT and without an event.
     ~TNMFTP();
     TNMFTP(const TNMFTP&) = delete;
     TNMFTP& operator=(const TNMFTP&) = delete;
 
     // ---- Settings (read when an operation starts) -------------------------------------------
-    const std::string& Host() const { return m_host; }
-    void SetHost(std::string_view h) { m_host = h; }
-    int Port() const { return m_port; } // 21; not used through a proxy (it reaches Host's 21)
-    void SetPort(int p) { m_port = p; }
-    const std::string& UserID() const { return m_userID; }
-    void SetUserID(std::string_view u) { m_userID = u; }
-    const std::string& Password() const { return m_password; }
-    void SetPassword(std::string_view p) { m_password = p; }
+    using TIdTCPClient::Host;
+    using TIdTCPClient::Port; // 21; not used through a proxy (it reaches Host's 21)
+    using TIdTCPClient::SetHost;
+    using TIdTCPClient::SetPort;
+    const std::string& UserID() const { return Username(); }
+    void SetUserID(std::string_view u) { SetUsername(u); }
+    using TIdTCPClient::Password;
+    using TIdTCPClient::SetPassword;
     const std::string& Proxy() const { return m_proxy; } // "" = no proxy
     void SetProxy(std::string_view p) { m_proxy = p; }
     int ProxyPort() const { return m_proxyPort; } // 21
@@ -206,15 +213,18 @@ class TNMFTP {
 
     void status(int level, const std::string& text);
     std::vector<std::string> resolve();
-    void connectTo(const std::vector<std::string>& addresses, int port);
     void login(const std::string& user);
     void sendCommand(std::string_view command, std::string_view shown = {});
-    FtpReply readReply();
-    FtpReply command(std::string_view command);
+    NumberedReply readReply();
+    NumberedReply command(std::string_view command);
     template <class Accepted> void doCommand(std::string_view command, Accepted accepted);
     // Raises the refusal's notifications and its error; returns only when a handler took it.
-    bool refused(TTransType op, const FtpReply& reply);
-    void succeeded(TTransType op);
+    void refused(TTransType op, const NumberedReply& reply);
+    // Raises a notification when it has a handler.
+    template <class Event, class... Args> void fire(const Event& event, Args&&... args) {
+        if (event)
+            event(this, std::forward<Args>(args)...);
+    }
     // Runs one operation of a logged-in session (EIdSocketError 10057 without one): the server
     // gone, a broken connection or a reply that can no longer be matched to its command close
     // the session before the error leaves.
@@ -222,22 +232,21 @@ class TNMFTP {
     // A server that closed the session (or announced it with 421) while nothing ran shows as
     // pending input before the next command: reads it, raising EIdConnClosedGracefully for 421.
     void checkAlive();
+    // OnError, the session closed, EIdSocketError.
     [[noreturn]] void sessionLost(int winsockError);
-    void closeSession();
     void closeIfAsked();
-    void quietQuit();
-    int readTimeout() const { return m_timeOut > 0 ? m_timeOut : 0; }
+    void quit() override;
+    // "Disconnected" and OnDisconnect, once per session, when it was logged in.
+    void disconnected() override;
+    // The limit of each wait: TimeOut, or none.
+    int limit() const { return m_timeOut > 0 ? m_timeOut : -1; }
     void download(const std::string& remote, const std::string& local);
 
-    std::string m_host;
-    int m_port = 21;
-    std::string m_userID, m_password;
     std::string m_proxy;
     int m_proxyPort = 21;
     int m_timeOut = 30000;
     int m_reportLevel = 0;
 
-    CommandChannel m_channel;
     bool m_loggedIn = false;
     bool m_busy = false;
     bool m_abort = false;

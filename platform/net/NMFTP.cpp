@@ -185,9 +185,13 @@ void TNMFTP::closeIfAsked() {
 }
 
 void TNMFTP::checkAlive() {
-    while (m_channel.Socket().HasPendingInput())
-        if (readReply().code == 421)
+    for (int stray = 1; m_channel.Socket().HasPendingInput(); ++stray) {
+        const NumberedReply reply = readReply();
+        if (reply.code == 421)
             throw EIdConnClosedGracefully();
+        if (stray >= kMaxStrayReplies)
+            throw EIdProtocolReplyError(0, reply.Text());
+    }
 }
 
 template <class Body> void TNMFTP::operation(Body body) {

@@ -433,3 +433,22 @@ TEST(FtpHostile, BinaryModeRefusedIsUnsupportedFirst) {
     EXPECT_EQ(r.events, (Events{"HostResolved", "Connect", "UnSupported 14", "Failure 14"}));
     EXPECT_TRUE(f.Connected());
 }
+
+// A server streaming replies nobody asked for is read only so far: the next operation ends as a
+// protocol error with the session closed, without sending its command. The server stops after
+// a million lines, so a client reading them all would end with the server's closing instead.
+TEST(FtpHostile, UnrequestedRepliesEndTheSessionAsAProtocolError) {
+    vltest::HostileFtpServer peer(FtpMisbehaviour::StreamsReplies);
+    TNMFTP f;
+    Recorder r(f);
+    f.SetHost("127.0.0.1");
+    f.SetPort(peer.Port());
+    f.SetUserID("anonymous");
+    f.Connect();
+    auto e = expectThrow<EIdProtocolReplyError>([&] { f.Mode(tmImage); });
+    EXPECT_EQ(e.ReplyErrorCode(), 0);
+    EXPECT_EQ(e.Message(), "200 noise");
+    EXPECT_EQ(r.events, (Events{"HostResolved", "Connect", "Disconnect"}));
+    EXPECT_FALSE(f.Connected());
+    EXPECT_EQ(peer.Commands(), (Events{"USER anonymous", "PASS "}));
+}

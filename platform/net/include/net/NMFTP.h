@@ -67,6 +67,8 @@
 //   A server that closed the session while idle is noticed at the next operation (which then
 //   raises EIdConnClosedGracefully after OnStatus(1) "Disconnected" and OnDisconnect) or by
 //   PollIdle.
+//   Replies nobody asked for, found before a command, are read and dropped, 16 at most: more
+//   end the session as a line that is no reply does (EIdProtocolReplyError, code 0).
 //
 // ReportLevel: OnStatus receives a text of level L only when L <= ReportLevel (0 at creation:
 // none). Levels: 1 connection (resolving, connecting, logged in, disconnected), 4 transfers
@@ -231,7 +233,10 @@ class TNMFTP : private TIdTCPClient {
     template <class Body> void operation(Body body);
     // A server that closed the session (or announced it with 421) while nothing ran shows as
     // pending input before the next command: reads it, raising EIdConnClosedGracefully for 421.
+    // More than kMaxStrayReplies replies nobody asked for raise EIdProtocolReplyError (code 0,
+    // the last one), so that a server streaming them cannot hold the client.
     void checkAlive();
+    static constexpr int kMaxStrayReplies = 16;
     // OnError, the session closed, EIdSocketError.
     [[noreturn]] void sessionLost(int winsockError);
     void closeIfAsked();

@@ -111,7 +111,10 @@ class TNMFTP::Busy {
         ftp.m_busy = true;
         ftp.m_abort = false;
     }
-    ~Busy() { m_ftp.m_busy = false; }
+    ~Busy() {
+        m_ftp.m_busy = false;
+        m_ftp.m_firstCommand = false;
+    }
     Busy(const Busy&) = delete;
     Busy& operator=(const Busy&) = delete;
 
@@ -124,7 +127,7 @@ TNMFTP::TNMFTP() : TIdTCPClient(21) {}
 TNMFTP::~TNMFTP() = default;
 
 void TNMFTP::status(int level, const std::string& text) {
-    if (level <= m_reportLevel && OnStatus)
+    if (level <= m_reportLevel && OnStatus && !m_quiet)
         OnStatus(this, text);
 }
 
@@ -144,7 +147,11 @@ NumberedReply TNMFTP::readReply() {
 
 NumberedReply TNMFTP::command(std::string_view command) {
     sendCommand(command);
-    return readReply();
+    NumberedReply reply = readReply();
+    if (reply.code == 421 && m_firstCommand)
+        throw EIdConnClosedGracefully(); // the server ended the session before this command
+    m_firstCommand = false;
+    return reply;
 }
 
 void TNMFTP::refused(TTransType op, const NumberedReply& reply) {
@@ -194,14 +201,47 @@ void TNMFTP::checkAlive() {
     }
 }
 
+bool TNMFTP::logInAgain() {
+    m_quiet = true;
+    m_loggedIn = false; // nothing of the attempt is announced
+    m_firstCommand = false;
+    bool done = false;
+    try {
+        m_channel.Socket().Close();
+        logIn(LookUpHost(m_proxy.empty() ? Host() : m_proxy, limit()));
+        done = !m_image || command("TYPE I").code / 100 == 2;
+    } catch (const EIdException&) {
+        // Reported as the session's end by the caller.
+    }
+    if (!done)
+        m_channel.Socket().Close();
+    m_quiet = false;
+    m_loggedIn = true;
+    return done;
+}
+
 template <class Body> void TNMFTP::operation(Body body) {
     Busy busy(*this);
     if (!m_loggedIn)
         throw EIdSocketError(win::WSAENOTCONN);
     try {
         try {
-            checkAlive();
-            body();
+            // A session the server ended while it was idle (its 421 or its closing found before
+            // the first command, or as the first command's answer) is logged in again once.
+            for (bool again = false;; again = true) {
+                m_firstCommand = !again;
+                try {
+                    checkAlive();
+                    body();
+                    break;
+                } catch (const EIdConnClosedGracefully&) {
+                    if (!m_firstCommand || !logInAgain())
+                        throw;
+                } catch (const EIdSocketError& e) {
+                    if (!m_firstCommand || e.LastError() != win::WSAECONNRESET || !logInAgain())
+                        throw;
+                }
+            }
         } catch (const EIdReadTimeout&) {
             sessionLost(win::WSAETIMEDOUT);
         } catch (const EIdSocketError& e) {
@@ -244,13 +284,26 @@ std::vector<std::string> TNMFTP::resolve() {
     }
 }
 
-void TNMFTP::login(const std::string& user) {
+void TNMFTP::logIn(const std::vector<std::string>& addresses) {
+    const int port = m_proxy.empty() ? Port() : m_proxyPort;
+    SetReadTimeout(m_timeOut > 0 ? m_timeOut : 0);
+    try {
+        openConnection(addresses, port, limit(), [&](const std::string& address) {
+            status(1, "Connecting to " + address + " port " + rtl::IntToStr(port));
+        });
+        greetingAndLogin();
+    } catch (const EIdReadTimeout&) {
+        throw EIdSocketError(win::WSAETIMEDOUT);
+    }
+}
+
+void TNMFTP::greetingAndLogin() {
     NumberedReply reply = readReply();
     if (reply.code == 120) // "ready in n minutes": the real greeting follows
         reply = readReply();
     if (reply.code != 220)
         throw EIdProtocolReplyError(reply.code, reply.Text());
-    reply = command("USER " + user);
+    reply = command("USER " + loginName());
     if (reply.code == 331) {
         sendCommand("PASS " + Password(), "PASS ****");
         reply = readReply();
@@ -267,26 +320,15 @@ void TNMFTP::Connect() {
     Busy busy(*this);
     m_channel.Socket().Close();
     const std::vector<std::string> addresses = resolve();
-    const bool viaProxy = !m_proxy.empty();
-    const std::string user = viaProxy ? UserID() + "@" + Host() : UserID();
-    const int port = viaProxy ? m_proxyPort : Port();
-    SetReadTimeout(m_timeOut > 0 ? m_timeOut : 0);
     try {
-        try {
-            openConnection(addresses, port, limit(), [&](const std::string& address) {
-                status(1, "Connecting to " + address + " port " + rtl::IntToStr(port));
-            });
-            login(user);
-        } catch (const EIdReadTimeout&) {
-            throw EIdSocketError(win::WSAETIMEDOUT);
-        }
+        logIn(addresses);
     } catch (const EIdException&) {
         m_channel.Socket().Close();
         fire(OnConnectionFailed);
         throw;
     }
     m_image = false;
-    status(1, "Logged in as " + user);
+    status(1, "Logged in as " + loginName());
     m_loggedIn = true;
     fire(OnConnect);
     closeIfAsked();

@@ -64,9 +64,11 @@
 //   EIdMaxLineLengthExceeded.
 //
 //   Disconnect: OnStatus(16) "QUIT", its reply, OnStatus(1) "Disconnected", OnDisconnect.
-//   A server that closed the session while idle is noticed at the next operation (which then
-//   raises EIdConnClosedGracefully after OnStatus(1) "Disconnected" and OnDisconnect) or by
-//   PollIdle.
+//   A server that closed the session while idle (idle time-out: its 421 or its closing found
+//   before the operation's first command, or as that command's answer) is noticed at the next
+//   operation, which logs in again once without any notification or status text (binary mode
+//   restored) and goes on; only when that fails does it raise EIdConnClosedGracefully after
+//   OnStatus(1) "Disconnected" and OnDisconnect. PollIdle notices it too, and closes.
 //   Replies nobody asked for, found before a command, are read and dropped, 16 at most: more
 //   end the session as a line that is no reply does (EIdProtocolReplyError, code 0).
 //
@@ -215,7 +217,14 @@ class TNMFTP : private TIdTCPClient {
 
     void status(int level, const std::string& text);
     std::vector<std::string> resolve();
-    void login(const std::string& user);
+    // Connects to the first of `addresses` that accepts and logs in (10060 for a time-out).
+    void logIn(const std::vector<std::string>& addresses);
+    void greetingAndLogin();
+    // UserID, or "<UserID>@<Host>" through a proxy.
+    std::string loginName() const { return m_proxy.empty() ? UserID() : UserID() + "@" + Host(); }
+    // Logs the session in again without a notification or status text, back in binary mode
+    // when it was; false (the socket closed) when that fails.
+    bool logInAgain();
     void sendCommand(std::string_view command, std::string_view shown = {});
     NumberedReply readReply();
     NumberedReply command(std::string_view command);
@@ -256,6 +265,8 @@ class TNMFTP : private TIdTCPClient {
     bool m_busy = false;
     bool m_abort = false;
     bool m_closeAfter = false;
+    bool m_quiet = false;        // no status text (a quiet login)
+    bool m_firstCommand = false; // no command of the running operation answered yet
     bool m_image = false;
     std::int64_t m_bytesRecvd = 0, m_bytesTotal = 0;
 };

@@ -11,7 +11,7 @@
 
 namespace VL_LIB32 {
 
-std::uint32_t RandSeed;
+thread_local std::uint32_t RandSeed;
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 namespace VL_LIB32 {
 
-// The library's random seed, set afresh by every random export.
-extern std::uint32_t RandSeed;
+// The random seed, one per calling thread, set afresh by every random export.
+extern thread_local std::uint32_t RandSeed;
 
 // Seeds from the high-resolution counter (its low 32 bits), or the millisecond tick when the
 // counter is not available.

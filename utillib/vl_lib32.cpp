@@ -17,14 +17,31 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 namespace VL_LIB32 {
 
-char ResultBuffer[ResultBufferSize];
+thread_local char ResultBuffer[ResultBufferSize];
 rtl::LongString FolderText;
 rtl::LongString CaptionText;
 rtl::LongString RootText;
+
+namespace {
+// The three module strings are shared by every thread: one store at a time.
+std::mutex ModuleStringsLock;
+} // namespace
+
+void StoreModuleString(rtl::LongString* variable, std::string_view bytes) {
+    // The new string is made before the lock; the old one goes after it.
+    rtl::LongString fresh = rtl::LStrNew(bytes);
+    {
+        const std::lock_guard<std::mutex> lock(ModuleStringsLock);
+        std::swap(*variable, fresh);
+    }
+    rtl::LStrRelease(fresh);
+}
 
 void StoreResult(rtl::LongString* variable, std::string_view bytes) {
     if (!variable)
@@ -38,7 +55,8 @@ void StoreResult(rtl::LongString* variable, std::string_view bytes) {
 const char* ToResultBuffer(std::string_view text) {
     if (text.size() >= ResultBufferSize)
         text = {};
-    text.copy(ResultBuffer, text.size());
+    if (!text.empty())
+        std::memmove(ResultBuffer, text.data(), text.size()); // the text may lie in the buffer itself
     ResultBuffer[text.size()] = '\0';
     return ResultBuffer;
 }
@@ -51,10 +69,8 @@ bool IsDelimiter(char c) {
 
 // Unloading gives the module strings back; the result buffer is plain storage and stays.
 __attribute__((destructor)) void ReleaseModuleStrings() {
-    for (rtl::LongString* text : {&RootText, &CaptionText, &FolderText}) {
-        rtl::LStrRelease(*text);
-        *text = nullptr;
-    }
+    for (rtl::LongString* text : {&RootText, &CaptionText, &FolderText})
+        StoreModuleString(text, {});
 }
 
 // A drive given by its letter alone ("C:"): its root always exists as far as creation goes.
@@ -171,9 +187,9 @@ class ErrorModeScope {
 } // namespace
 
 std::optional<std::string> BrowseForFolder(std::string_view caption, std::string_view root) {
-    StoreResult(&CaptionText, caption);
-    StoreResult(&RootText, root);
-    StoreResult(&FolderText, {});
+    StoreModuleString(&CaptionText, caption);
+    StoreModuleString(&RootText, root);
+    StoreModuleString(&FolderText, {});
     if (!ToolkitReady())
         return std::nullopt;
     std::string folder;
@@ -188,12 +204,12 @@ std::optional<std::string> BrowseForFolder(std::string_view caption, std::string
     // The caller's buffer holds 260 bytes: a longer path is never handed out (nor cut short).
     if (folder.empty() || folder.size() >= ResultBufferSize)
         return std::nullopt;
-    StoreResult(&FolderText, folder);
+    StoreModuleString(&FolderText, folder);
     return folder;
 }
 
 std::optional<std::string> SelectDirectory(std::string_view initialDir) {
-    StoreResult(&FolderText, initialDir);
+    StoreModuleString(&FolderText, initialDir);
     if (!ToolkitReady())
         return std::nullopt;
     std::string dir;
@@ -204,7 +220,7 @@ std::optional<std::string> SelectDirectory(std::string_view initialDir) {
             return std::nullopt;
         dir = dialog->Directory();
     }
-    StoreResult(&FolderText, dir);
+    StoreModuleString(&FolderText, dir);
     // A folder that cannot be made is still the answer, as typed.
     ForceCreateFolder(dir);
     return dir;
@@ -244,25 +260,25 @@ VL_EXPORT std::int32_t VL_STDCALL ForceCreateDir(const char* Dir) {
 }
 
 VL_EXPORT const char* VL_STDCALL GetLongPath(const char* Path, std::int32_t Mode) {
-    return Guarded<const char*>(ToResultBuffer({}), [&] {
+    return GuardedInResultBuffer([&] {
         const std::string text =
             Mode > 0 ? std::string(TextArg(Path)) : ShortForm(std::string(TextArg(Path)));
-        StoreResult(&FolderText, text);
+        StoreModuleString(&FolderText, text);
         return ToResultBuffer(FolderPart(text));
     });
 }
 
 VL_EXPORT const char* VL_STDCALL GetLongName(const char* Path, std::int32_t Mode) {
-    return Guarded<const char*>(ToResultBuffer({}), [&] {
+    return GuardedInResultBuffer([&] {
         const std::string text =
             Mode > 0 ? std::string(TextArg(Path)) : ShortForm(std::string(TextArg(Path)));
-        StoreResult(&FolderText, text);
+        StoreModuleString(&FolderText, text);
         return ToResultBuffer(FileNamePart(text));
     });
 }
 
 VL_EXPORT const char* VL_STDCALL SelectFolder(const char* Caption, const char* Root) {
-    return Guarded<const char*>(ToResultBuffer({}), [&] {
+    return GuardedInResultBuffer([&] {
         const std::optional<std::string> folder = BrowseForFolder(TextArg(Caption), TextArg(Root));
         return ToResultBuffer(folder ? *folder : std::string());
     });
@@ -279,7 +295,7 @@ VL_EXPORT std::uint8_t VL_STDCALL SelectFolderVB(const char* Caption, const char
 }
 
 VL_EXPORT const char* VL_STDCALL SelectFolderExt(const char* InitialDir) {
-    return Guarded<const char*>(ToResultBuffer({}), [&] {
+    return GuardedInResultBuffer([&] {
         const std::optional<std::string> dir = SelectDirectory(TextArg(InitialDir));
         return ToResultBuffer(dir ? *dir : std::string());
     });

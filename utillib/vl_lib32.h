@@ -23,12 +23,17 @@ namespace VL_LIB32 {
 
 inline constexpr std::size_t ResultBufferSize = 260;
 
-// The text SelectFolder, SelectFolderExt, GetLongPath and GetLongName return by address.
-extern char ResultBuffer[ResultBufferSize];
+// The text SelectFolder, SelectFolderExt, GetLongPath and GetLongName return by address, one
+// per calling thread, so that a thread's text stays as it was while others call.
+extern thread_local char ResultBuffer[ResultBufferSize];
 // What the folder dialogs and the path exports last worked with; released when unloaded.
+// Shared by all threads: stored only through StoreModuleString.
 extern rtl::LongString FolderText;
 extern rtl::LongString CaptionText;
 extern rtl::LongString RootText;
+
+// Stores a new string into one of the three module strings, under their lock.
+void StoreModuleString(rtl::LongString* variable, std::string_view bytes);
 
 // The bytes of a NUL-terminated argument; a null address is the empty text.
 inline std::string_view TextArg(const char* text) {
@@ -157,6 +162,16 @@ template <typename R, typename Body> R Guarded(R failure, Body&& body) noexcept 
         return body();
     } catch (...) {
         return failure;
+    }
+}
+
+// Guarded for the exports that answer in ResultBuffer. The empty text of a failure is put there
+// only after the body ran: an argument may lie in that same buffer, and is read first.
+template <typename Body> const char* GuardedInResultBuffer(Body&& body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        return ToResultBuffer({});
     }
 }
 

@@ -23,7 +23,6 @@
 
 namespace VL_LIB32 {
 
-thread_local char ResultBuffer[ResultBufferSize];
 rtl::LongString FolderText;
 rtl::LongString CaptionText;
 rtl::LongString RootText;
@@ -52,13 +51,61 @@ void StoreResult(rtl::LongString* variable, std::string_view bytes) {
     rtl::LStrRelease(old);
 }
 
+namespace {
+
+// The result buffers of the threads, under a thread key deleted when the library is unloaded (a
+// thread_local would leave its blocks behind a dlclose).
+class ThreadBuffers {
+  public:
+    ThreadBuffers() {
+        m_ready = ::pthread_key_create(&m_key, [](void* buffer) { delete[] static_cast<char*>(buffer); }) == 0;
+    }
+    ~ThreadBuffers() {
+        if (!m_ready)
+            return;
+        delete[] static_cast<char*>(::pthread_getspecific(m_key));
+        ::pthread_key_delete(m_key);
+    }
+    ThreadBuffers(const ThreadBuffers&) = delete;
+    ThreadBuffers& operator=(const ThreadBuffers&) = delete;
+
+    char* Mine() noexcept {
+        if (!m_ready)
+            return nullptr;
+        auto* buffer = static_cast<char*>(::pthread_getspecific(m_key));
+        if (!buffer) {
+            buffer = new (std::nothrow) char[ResultBufferSize]();
+            if (buffer && ::pthread_setspecific(m_key, buffer) != 0) {
+                delete[] buffer;
+                buffer = nullptr;
+            }
+        }
+        return buffer;
+    }
+
+  private:
+    pthread_key_t m_key{};
+    bool m_ready = false;
+};
+
+ThreadBuffers ResultBuffers;
+
+} // namespace
+
+char* ResultBuffer() {
+    return ResultBuffers.Mine();
+}
+
 const char* ToResultBuffer(std::string_view text) {
+    char* buffer = ResultBuffer();
+    if (!buffer)
+        return "";
     if (text.size() >= ResultBufferSize)
         text = {};
     if (!text.empty())
-        std::memmove(ResultBuffer, text.data(), text.size()); // the text may lie in the buffer itself
-    ResultBuffer[text.size()] = '\0';
-    return ResultBuffer;
+        std::memmove(buffer, text.data(), text.size()); // the text may lie in the buffer itself
+    buffer[text.size()] = '\0';
+    return buffer;
 }
 
 namespace {

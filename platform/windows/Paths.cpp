@@ -60,6 +60,21 @@ std::vector<Drive> driveTable() {
     return drives;
 }
 
+// The drive a host path lies on: the one with the longest root that holds it (of equal roots,
+// the first letter); null when none does.
+const Drive* driveOf(const std::string& full, const std::vector<Drive>& drives) {
+    const Drive* best = nullptr;
+    for (const auto& d : drives) {
+        bool covers = d.root == "/" || full == d.root ||
+                      (full.size() > d.root.size() && full.compare(0, d.root.size(), d.root) == 0 &&
+                       full[d.root.size()] == '/');
+        if (covers && (!best || d.root.size() > best->root.size() ||
+                       (d.root.size() == best->root.size() && d.letter < best->letter)))
+            best = &d;
+    }
+    return best;
+}
+
 std::string currentHostFolder() {
     std::string buf(4096, '\0');
     while (::getcwd(buf.data(), buf.size()) == nullptr) {
@@ -242,6 +257,14 @@ Resolved resolve(std::string_view windowsPath) {
         parts = splitHost(it->root);
         floor = parts.size();
         rest = rest.substr(2);
+        // "C:name" names a file in the current folder of drive C:, which is the process's own
+        // when it lies on C:, and C:'s root otherwise.
+        if (rest.empty() || rest[0] != '/') {
+            const std::string current = currentHostFolder();
+            const Drive* own = driveOf(current, drives);
+            if (own && own->letter == letter)
+                parts = splitHost(current);
+        }
     } else if (s.empty() || s[0] != '/') {
         parts = splitHost(currentHostFolder());
     }
@@ -392,15 +415,7 @@ std::string WindowsPath(std::string_view hostPath) {
     std::string full = joinHost(parts, parts.size());
 
     const std::vector<Drive> drives = driveTable();
-    const Drive* best = nullptr;
-    for (const auto& d : drives) {
-        bool covers = d.root == "/" || full == d.root ||
-                      (full.size() > d.root.size() && full.compare(0, d.root.size(), d.root) == 0 &&
-                       full[d.root.size()] == '/');
-        if (covers && (!best || d.root.size() > best->root.size() ||
-                       (d.root.size() == best->root.size() && d.letter < best->letter)))
-            best = &d;
-    }
+    const Drive* best = driveOf(full, drives);
     std::string out;
     if (best) {
         out = std::string(1, best->letter) + ":";

@@ -59,6 +59,38 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"C:\\Nowy\\Łąka\\Plik.txt"_w, "/Nowy/Łąka/Plik.txt"},
                       PathCase{"D:\\sub", "/data/Sub"}, PathCase{"d:\\", "/data"}, PathCase{"C:\\", ""}));
 
+// A drive letter without a separator after it names the current folder of that drive: the
+// process's own when it lies on that drive, else the drive's root.
+struct DriveRelativeCase {
+    std::string current; // the process's folder, relative to the temporary folder
+    std::string windows;
+    std::string host; // relative to the temporary folder
+};
+
+class DriveRelative : public Paths, public ::testing::WithParamInterface<DriveRelativeCase> {};
+
+TEST_P(DriveRelative, NamesTheDrivesCurrentFolder) {
+    const DriveRelativeCase& c = GetParam();
+    char buf[4096];
+    ASSERT_NE(::getcwd(buf, sizeof buf), nullptr);
+    ASSERT_EQ(::chdir(dir.File(c.current).c_str()), 0);
+    const std::string host = win::HostPath(c.windows);
+    ASSERT_EQ(::chdir(buf), 0);
+    EXPECT_EQ(host, dir.Path() + c.host);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DriveRelative,
+                         ::testing::Values(DriveRelativeCase{"folder", "C:out.zip", "/folder/out.zip"},
+                                           DriveRelativeCase{"folder", "c:file.txt", "/folder/FILE.TXT"},
+                                           DriveRelativeCase{"folder", "C:", "/folder"},
+                                           DriveRelativeCase{"folder", "C:..\\readme.txt", "/README.TXT"},
+                                           DriveRelativeCase{"folder", "C:..\\..\\..\\x.zip", "/x.zip"},
+                                           DriveRelativeCase{"folder", "C:\\out.zip", "/out.zip"},
+                                           DriveRelativeCase{"folder", "D:out.zip", "/data/out.zip"},
+                                           DriveRelativeCase{"data/Sub", "D:out.zip", "/data/Sub/out.zip"},
+                                           DriveRelativeCase{"data/Sub", "d:..\\..\\x.zip", "/data/x.zip"},
+                                           DriveRelativeCase{"data/Sub", "C:out.zip", "/out.zip"}));
+
 // Names found letter case ignored stay right while the folder changes, through this layer or
 // behind its back: each step changes the folder "box", then a name is looked up there.
 TEST_F(Paths, NamesFollowTheFolderAsItChanges) {

@@ -30,6 +30,17 @@ Resolved resolve(std::string_view windowsPath);
 // (path not found) and gives false.
 bool resolveArgument(const char* path, Resolved& resolved);
 
+// Host names the code page cannot carry (their Windows-1250 form reads back as another name,
+// "中国.jpg" as "??.jpg") get a short name of the layer's own, as the platform gives a long
+// name its 8.3 alias, so that every entry can be reached by a Windows-form name: a basis made
+// from the name ("5A1C" from a hash of it, up to two letters of the name before it), "~N"
+// and the first three characters of the extension ("5A1C~1.JPG"). N counts the folder's names
+// of the same basis and extension in the host's byte order.
+bool lossyName(std::string_view hostName);
+// The short names of a folder's lossy names (all of them, each once, in any order); the
+// result holds (name, short name) pairs.
+std::vector<std::pair<std::string, std::string>> shortNames(std::vector<std::string> lossyNames);
+
 // The code for a missing entry: ERROR_FILE_NOT_FOUND when its folder exists, else
 // ERROR_PATH_NOT_FOUND.
 DWORD missingError(const std::string& hostPath);

@@ -8,7 +8,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake"))
-from bitmaps import BACK, circle, rect, shape_image, write_bmp  # noqa: E402
+from bitmaps import circle, rect, shape_image, write_bmp  # noqa: E402
 
 
 def hill(x0, x1, top, base):

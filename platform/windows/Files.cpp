@@ -147,12 +147,23 @@ BOOL RemoveDirectoryA(const char* path) {
     return TRUE;
 }
 
+namespace {
+
+// Both paths of a move or a copy resolved, the new one checked as a file name.
+bool resolveSourceAndTarget(const char* from, const char* to, detail::Resolved& a, detail::Resolved& b) {
+    if (!detail::resolveArgument(from, a) || !detail::resolveArgument(to, b))
+        return false;
+    if (DWORD bad = detail::checkNewName(to))
+        return detail::fail(bad, false);
+    return true;
+}
+
+} // namespace
+
 BOOL MoveFileA(const char* from, const char* to) {
     detail::Resolved a, b;
-    if (!detail::resolveArgument(from, a) || !detail::resolveArgument(to, b))
+    if (!resolveSourceAndTarget(from, to, a, b))
         return FALSE;
-    if (DWORD bad = detail::checkNewName(to))
-        return detail::fail(bad, FALSE);
     struct stat st;
     if (::lstat(a.host.c_str(), &st) != 0)
         return detail::fail(failFor(a.host, errno), FALSE);
@@ -182,10 +193,8 @@ BOOL MoveFileA(const char* from, const char* to) {
 
 BOOL CopyFileA(const char* from, const char* to, BOOL failIfExists) {
     detail::Resolved a, b;
-    if (!detail::resolveArgument(from, a) || !detail::resolveArgument(to, b))
+    if (!resolveSourceAndTarget(from, to, a, b))
         return FALSE;
-    if (DWORD bad = detail::checkNewName(to))
-        return detail::fail(bad, FALSE);
     struct stat st;
     if (::stat(a.host.c_str(), &st) != 0)
         return detail::fail(failFor(a.host, errno), FALSE);

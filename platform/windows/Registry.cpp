@@ -23,11 +23,9 @@ namespace win {
 
 namespace {
 
-constexpr const char* kRootNames[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",     "HKEY_LOCAL_MACHINE",
-                                      "HKEY_USERS",        "HKEY_PERFORMANCE_DATA", "HKEY_CURRENT_CONFIG",
-                                      "HKEY_DYN_DATA"};
-constexpr const char* kRootShort[] = {"HKCR", "HKCU", "HKLM", "HKU", "", "HKCC", ""};
-constexpr int kRootCount = 7;
+using detail::kRegistryRootNames;
+using detail::registryKeyPath;
+constexpr int kRootCount = detail::kRegistryRootCount;
 
 struct Value {
     DWORD type = REG_NONE;
@@ -53,6 +51,36 @@ std::string registryFolder() {
     }
     return std::string(home) + "/.config/vl-suite/registry";
 }
+std::string registryKeyPath(std::string_view path) {
+    std::string out;
+    std::size_t i = 0;
+    while (i <= path.size()) {
+        std::size_t j = path.find('\\', i);
+        if (j == std::string_view::npos)
+            j = path.size();
+        if (j > i) {
+            if (!out.empty())
+                out += '\\';
+            out += rtl::AnsiUpperCase(path.substr(i, j - i));
+        }
+        i = j + 1;
+    }
+    return out;
+}
+
+bool registrySectionKey(std::string_view line, int root, std::string& key) {
+    const std::size_t close = line.rfind(']');
+    if (line.size() < 2 || line[0] != '[' || close == std::string_view::npos || line[1] == '-')
+        return false;
+    const std::string_view path = line.substr(1, close - 1);
+    const std::size_t slash = path.find('\\');
+    const std::string rootName = rtl::UpperCase(path.substr(0, slash));
+    if (rootName != kRegistryRootNames[root] && (!*kRegistryRootShort[root] || rootName != kRegistryRootShort[root]))
+        return false;
+    key = registryKeyPath(slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1));
+    return true;
+}
+
 } // namespace detail
 
 namespace {
@@ -97,29 +125,12 @@ bool parseHexBytes(std::string_view s, std::string& out) {
     return true;
 }
 
-std::string upperPath(std::string_view path) {
-    std::string out;
-    std::size_t i = 0;
-    while (i <= path.size()) {
-        std::size_t j = path.find('\\', i);
-        if (j == std::string_view::npos)
-            j = path.size();
-        if (j > i) {
-            if (!out.empty())
-                out += '\\';
-            out += rtl::AnsiUpperCase(path.substr(i, j - i));
-        }
-        i = j + 1;
-    }
-    return out;
-}
-
 // Reads the export file of one root key; a missing or unreadable file is an empty hive.
 Hive loadHive(int root) {
     Hive hive;
     hive.keys.insert("");
     std::string raw;
-    if (!detail::readWholeFile(registryFolder() + "/" + kRootNames[root] + ".reg", raw))
+    if (!detail::readWholeFile(registryFolder() + "/" + kRegistryRootNames[root] + ".reg", raw))
         return hive;
     std::string text;
     bool utf8 = false;
@@ -165,16 +176,9 @@ Hive loadHive(int root) {
             continue;
         if (line[0] == '[') {
             current = nullptr;
-            std::size_t close = line.rfind(']');
-            if (close == std::string_view::npos || line.size() < 2 || line[1] == '-')
+            std::string key;
+            if (!detail::registrySectionKey(ansi(line), root, key))
                 continue;
-            std::string path = ansi(line.substr(1, close - 1));
-            std::size_t slash = path.find('\\');
-            std::string rootName = rtl::UpperCase(path.substr(0, slash));
-            if (rootName != kRootNames[root] && rootName != kRootShort[root])
-                continue;
-            std::string key = upperPath(
-                slash == std::string::npos ? std::string_view{} : std::string_view(path).substr(slash + 1));
             for (std::size_t p = key.find('\\'); p != std::string::npos; p = key.find('\\', p + 1))
                 hive.keys.insert(key.substr(0, p));
             hive.keys.insert(key);
@@ -295,7 +299,7 @@ LONG RegOpenKeyExA(HKEY root, const char* subKey, DWORD /*options*/, REGSAM acce
         rootIndex = it->second.root;
         base = it->second.path;
     }
-    std::string path = upperPath(base + "\\" + (subKey ? subKey : ""));
+    std::string path = registryKeyPath(base + "\\" + (subKey ? subKey : ""));
     Hive hive = loadHive(rootIndex);
     if (!hive.keys.count(path))
         return ERROR_FILE_NOT_FOUND;

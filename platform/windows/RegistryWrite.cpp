@@ -17,10 +17,6 @@ namespace win::detail {
 
 namespace {
 
-constexpr const char* kRootNames[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",     "HKEY_LOCAL_MACHINE",
-                                      "HKEY_USERS",        "HKEY_PERFORMANCE_DATA", "HKEY_CURRENT_CONFIG",
-                                      "HKEY_DYN_DATA"};
-constexpr const char* kRootShort[] = {"HKCR", "HKCU", "HKLM", "HKU", "", "HKCC", ""};
 
 bool blank(std::string_view line) {
     return line.find_first_not_of(" \t\r\n") == std::string_view::npos;
@@ -101,19 +97,6 @@ std::string valueLine(std::string_view name, std::string_view value, bool utf8, 
     return line + eol;
 }
 
-// Upper case, single backslashes, no leading or trailing ones.
-std::string keyKey(std::string_view path) {
-    std::string out;
-    for (char c : path) {
-        if (c == '\\' && (out.empty() || out.back() == '\\'))
-            continue;
-        out += c;
-    }
-    while (!out.empty() && out.back() == '\\')
-        out.pop_back();
-    return rtl::AnsiUpperCase(out);
-}
-
 } // namespace
 
 DWORD writeRegistryString(HKEY root, std::string_view keyPath, std::string_view name,
@@ -122,7 +105,7 @@ DWORD writeRegistryString(HKEY root, std::string_view keyPath, std::string_view 
         return ERROR_INVALID_HANDLE;
     const int index = static_cast<int>(root - HKEY_CLASSES_ROOT);
     const std::string folder = registryFolder();
-    const std::string file = folder + "/" + kRootNames[index] + ".reg";
+    const std::string file = folder + "/" + kRegistryRootNames[index] + ".reg";
 
     std::string raw;
     bool missing = false;
@@ -167,31 +150,24 @@ DWORD writeRegistryString(HKEY root, std::string_view keyPath, std::string_view 
     if (!lines.empty() && lines.back().back() != '\n')
         lines.back() += eol;
 
-    const std::string wantedKey = keyKey(keyPath);
+    const std::string wantedKey = registryKeyPath(keyPath);
     const std::string wantedName = rtl::AnsiUpperCase(name);
     const std::string newLine = valueLine(name, value, utf8, unicodeHex, eol);
     // Every section of the key: the reader takes them all, a later value of a name over an
     // earlier one, so the value is set in the first and no other keeps one of that name.
     std::vector<std::size_t> sections;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string_view line = trimRegistryText(lines[i]);
-        while (!line.empty() && line.back() == '\n')
-            line = trimRegistryText(line.substr(0, line.size() - 1));
-        if (line.size() < 2 || line.front() != '[' || line.back() != ']')
-            continue;
-        const std::string path = utf8 ? rtl::utf8ToCp1250(line.substr(1, line.size() - 2))
-                                      : std::string(line.substr(1, line.size() - 2));
-        const std::size_t slash = path.find('\\');
-        const std::string rootName = rtl::UpperCase(path.substr(0, slash));
-        if ((rootName == kRootNames[index] || (*kRootShort[index] && rootName == kRootShort[index])) &&
-            keyKey(slash == std::string::npos ? "" : path.substr(slash + 1)) == wantedKey)
+        const std::string_view line = trimRegistryText(rtl::TrimRightOf(lines[i], "\n"));
+        std::string key;
+        if (registrySectionKey(utf8 ? rtl::utf8ToCp1250(line) : std::string(line), index, key) &&
+            key == wantedKey)
             sections.push_back(i);
     }
 
     if (sections.empty()) {
         if (!lines.empty() && !blank(lines.back()))
             lines.push_back(eol);
-        std::string key = std::string(kRootNames[index]);
+        std::string key = std::string(kRegistryRootNames[index]);
         if (!wantedKey.empty())
             key += "\\" + std::string(keyPath);
         lines.push_back(own("[" + key + "]") + eol);

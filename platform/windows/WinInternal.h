@@ -59,6 +59,23 @@ inline std::string_view trimRegistryText(std::string_view text) {
     return rtl::TrimRightOf(rtl::TrimLeftOf(text, " \t"), " \t\r");
 }
 
+// The root keys in their order from HKEY_CLASSES_ROOT on: the export file's name (and a key
+// path's first part), and the short form a key path may start with instead ("" for none).
+inline constexpr const char* kRegistryRootNames[] = {"HKEY_CLASSES_ROOT",   "HKEY_CURRENT_USER",
+                                                     "HKEY_LOCAL_MACHINE",  "HKEY_USERS",
+                                                     "HKEY_PERFORMANCE_DATA", "HKEY_CURRENT_CONFIG",
+                                                     "HKEY_DYN_DATA"};
+inline constexpr const char* kRegistryRootShort[] = {"HKCR", "HKCU", "HKLM", "HKU", "", "HKCC", ""};
+inline constexpr int kRegistryRootCount = 7;
+
+// A key path as the registry compares it: upper case, single backslashes, none at either end.
+std::string registryKeyPath(std::string_view path);
+// The key a trimmed line of an export file (Windows-1250) opens under root `root` (0 for
+// HKEY_CLASSES_ROOT, ...), as registryKeyPath gives it; false for a line that opens no key of
+// that root (any other line, a deletion "[-...]" included). A line that starts with "[" ends
+// the values of the key before it, whether or not it opens one.
+bool registrySectionKey(std::string_view line, int root, std::string& key);
+
 // A change the layer makes in one host folder (entries added or removed), told to the index
 // that case-insensitive lookups keep of that folder, so that it stays current without reading
 // the folder again. Made before the change, with the names given as they change; the index

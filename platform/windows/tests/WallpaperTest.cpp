@@ -259,6 +259,14 @@ TEST_F(Wallpaper, TheValueReplacesEveryLineOfItsNameInEverySectionOfTheKey) {
     EXPECT_EQ(hive(), "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n\"Pattern\"=hex:01,\\\r\n  02\r\n"
                       "\"Wallpaper\"=\"C:\\\\e.bmp\"\r\n");
     EXPECT_EQ(stored(), "C:\\e.bmp");
+    // A key line is what the reader takes for one: text after its "]" and the short root name too.
+    putHive("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n\"Wallpaper\"=\"C:\\\\a.bmp\"\r\n"
+            "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\x13\r\n\"Wallpaper\"=\"C:\\\\b.bmp\"\r\n"
+            "[HKCU\\\\Control Panel\\Desktop\\]\r\n\"Wallpaper\"=\"C:\\\\c.bmp\"\r\n");
+    ASSERT_EQ(set("C:\\f.bmp"), win::TRUE);
+    EXPECT_EQ(stored(), "C:\\f.bmp") << hive();
+    EXPECT_EQ(hive().find("b.bmp"), std::string::npos);
+    EXPECT_EQ(hive().find("c.bmp"), std::string::npos);
 }
 
 // A file the registry cannot read (no export header) would not give the value back: it stays as

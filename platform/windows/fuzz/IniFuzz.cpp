@@ -21,7 +21,10 @@ constexpr win::DWORD kBuffer = 1 << 17;
 
 std::string read(const char* section, const char* key, const std::string& file) {
     std::string out(kBuffer, '\0');
-    const win::DWORD n = win::GetPrivateProfileStringA(section, key, "\x01" "default", out.data(), kBuffer, file.c_str());
+    const win::DWORD n = win::GetPrivateProfileStringA(section, key,
+                                                       "\x01"
+                                                       "default",
+                                                       out.data(), kBuffer, file.c_str());
     out.resize(n);
     return out;
 }
@@ -36,12 +39,15 @@ std::vector<std::string> list(const std::string& zeroSeparated) {
     return out;
 }
 
-// A text the file can hold as it is: letters, digits and blanks inside, from the input's bytes.
+// A text the file gives back as written, from the input's bytes: letters, digits and blanks inside,
+// no quotes (the reader takes a pair around a value away).
 std::string plain(std::string_view bytes, bool value) {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.\xB9\xEA\xB3";
+    static const char letters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.\xB9\xEA\xB3";
     std::string out;
     for (unsigned char c : bytes)
-        out += value && c >= 0x20 && c < 0x7F && c != '"' ? static_cast<char>(c) : letters[c % (sizeof letters - 1)];
+        out += value && c >= 0x20 && c < 0x7F && c != '"' && c != '\'' ? static_cast<char>(c)
+                                                                       : letters[c % (sizeof letters - 1)];
     return std::string(rtl::Trim(out));
 }
 
@@ -51,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3)
         return 0;
     const std::string_view in(reinterpret_cast<const char*>(data), size);
-    const std::size_t sectionLength = 1 + data[0] % 8, keyLength = 1 + data[1] % 8, valueLength = data[2] % 16;
+    const std::size_t sectionLength = 1 + data[0] % 8, keyLength = 1 + data[1] % 8,
+                      valueLength = data[2] % 16;
     if (size < 3 + sectionLength + keyLength + valueLength)
         return 0;
     const std::string section = plain(in.substr(3, sectionLength), false);

@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     if (ziplib::zOpenZipFile(win::WindowsPath(archive.string()).c_str()) == ziplib::ZIP_OK) {
-        ziplib::zExtractAll(win::WindowsPath((work / "target").string()).c_str(), 0, false, false, false, false,
-                            nullptr);
+        ziplib::zExtractAll(win::WindowsPath((work / "target").string()).c_str(), 0, false, false, false,
+                            false, nullptr);
         ziplib::zCloseZipFile();
     }
     // Beside the target only the archive, as it was.

@@ -186,8 +186,8 @@ class DataListener {
     }
 
     // The server's data connection; one from any other host is turned away. EIdSocketError
-    // 10060 when none came within timeoutMs (<= 0: no limit).
-    int Accept(int timeoutMs) {
+    // 10060 when none came within timeoutMs (<= 0: no limit); EIdAborted once `abort` is set.
+    int Accept(int timeoutMs, const bool& abort) {
         const auto deadline = deadlineAfter(timeoutMs);
         for (;;) {
             sockaddr_storage from{};
@@ -207,6 +207,8 @@ class DataListener {
             pollfd p{m_fd, POLLIN, 0};
             if (::poll(&p, 1, slice) == 0)
                 TIdAntiFreeze::DoProcess(true);
+            if (abort)
+                throw EIdAborted();
         }
     }
 
@@ -476,6 +478,8 @@ void TNMFTP::Connect() {
         return;
     Busy busy(*this);
     m_channel.Socket().Close();
+    // A Disconnect asked for while a reply is awaited ends that wait at once.
+    m_channel.Socket().SetAbortFlag(&m_closeAfter);
     const std::vector<std::string> addresses = resolve();
     const bool viaProxy = !m_proxy.empty();
     const std::string user = viaProxy ? m_userID + "@" + m_host : m_userID;
@@ -488,7 +492,10 @@ void TNMFTP::Connect() {
         }
     } catch (const EIdException&) {
         m_channel.Socket().Close();
-        if (OnConnectionFailed)
+        // An attempt its caller broke off is no failure to report.
+        const bool asked = m_closeAfter;
+        m_closeAfter = false;
+        if (OnConnectionFailed && !asked)
             OnConnectionFailed(this);
         throw;
     }
@@ -577,14 +584,20 @@ void TNMFTP::download(const std::string& remote, const std::string& local) {
     status(4, "Receiving " + remote + ", " + rtl::IntToStr(m_bytesTotal) + " bytes");
 
     TcpClient data;
-    data.Adopt(listener.Accept(m_timeOut));
+    data.Adopt(listener.Accept(m_timeOut, m_closeAfter));
     data.SetReadTimeout(readTimeout());
+    data.SetAbortFlag(&m_abort);
     if (OnTransactionStart)
         OnTransactionStart(this);
     try {
         TcpClient::DataFlow flowing(data);
         while (!m_abort) {
-            const std::string_view block = data.ReadSome();
+            std::string_view block;
+            try {
+                block = data.ReadSome();
+            } catch (const EIdAborted&) {
+                break; // an Abort or Disconnect pumped while the data were awaited
+            }
             if (block.empty())
                 break;
             file.Write(block);

@@ -273,6 +273,8 @@ void TcpClient::waitFor(short events, bool forRead) {
             throw EIdSocketError(WinsockErrorFromErrno(err));
         }
         TIdAntiFreeze::DoProcess(!m_dataFlowing);
+        if (m_abortFlag && *m_abortFlag)
+            throw EIdAborted();
     }
 }
 

@@ -52,6 +52,10 @@ class TcpClient {
     void SetSilenceTimeout(int ms) { m_silenceTimeout = ms; }
     static constexpr int kDefaultSilenceTimeout = 120000;
 
+    // A flag that a message pumped during a wait may set: once it is true, a wait that finds
+    // nothing to read or write ends with EIdAborted instead of waiting on. nullptr: none.
+    void SetAbortFlag(const bool* flag) { m_abortFlag = flag; }
+
     // Sends every byte (waiting in slices). Raises EIdSocketError (10054 reset, 10057 closed).
     void Write(std::string_view data);
     void WriteLine(std::string_view line); // line + CR LF
@@ -91,6 +95,7 @@ class TcpClient {
     int m_readTimeout = 0;
     int m_silenceTimeout = kDefaultSilenceTimeout;
     bool m_dataFlowing = false;
+    const bool* m_abortFlag = nullptr;
     std::string m_buf = std::string(65536, '\0');
     std::size_t m_begin = 0, m_end = 0;
 };

@@ -27,11 +27,11 @@ void New32Program::Write(const std::string& name, const std::string& bytes) cons
     vltest::WriteFile(m_dir.File(name), bytes);
 }
 
-bool New32Program::Start() {
+bool New32Program::Start(const std::string& path) {
     if (!m_display.Started())
         return false;
-    m_process =
-        std::make_unique<vltest::ChildProcess>(std::vector<std::string>{m_dir.File("VL_NEW32")},
+    m_process = std::make_unique<vltest::ChildProcess>(
+        std::vector<std::string>{path.empty() ? m_dir.File("VL_NEW32") : path},
                                                m_dir.File("program.log"), m_display.ProgramEnvironment());
     return true;
 }

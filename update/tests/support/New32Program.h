@@ -26,8 +26,9 @@ class New32Program {
     std::string File(const std::string& name) const { return m_dir.File(name); }
     void Write(const std::string& name, const std::string& bytes) const;
 
-    // Starts the program; false when the display did not come up.
-    bool Start();
+    // Starts the program (by `path`, when given, e.g. a link to it); false when the display did
+    // not come up.
+    bool Start(const std::string& path = "");
     pid_t Pid() const { return m_process ? m_process->Pid() : -1; }
     vltest::VirtualDisplay& Display() { return m_display; }
     std::string Log() const { return vltest::ReadFile(m_dir.File("program.log")); }

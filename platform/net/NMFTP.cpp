@@ -563,7 +563,13 @@ void TNMFTP::PollIdle() {
 
 void TNMFTP::Download(std::string_view remote, std::string_view local) {
     const std::string r(remote), l(local);
-    operation([&] { download(r, l); });
+    operation([&] {
+        try {
+            download(r, l);
+        } catch (const EIdAborted&) {
+            throw EIdException("Transfer aborted.");
+        }
+    });
 }
 
 void TNMFTP::download(const std::string& remote, const std::string& local) {

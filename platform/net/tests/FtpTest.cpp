@@ -403,12 +403,12 @@ TEST(FtpHostile, ARequestPumpedDuringAWaitEndsItAtOnce) {
     };
     for (const Case& c : {
              Case{"disconnect while data trickle in", FtpMisbehaviour::Trickles, true,
-                  {"TransactionStart", "PacketRecvd", "TransactionStop", "Disconnect"}, "Operation aborted.",
+                  {"TransactionStart", "PacketRecvd", "TransactionStop", "Disconnect"}, "Transfer aborted.",
                   false},
              Case{"abort while data trickle in", FtpMisbehaviour::Trickles, false,
                   {"TransactionStart", "PacketRecvd", "TransactionStop"}, "Transfer aborted.", true},
              Case{"disconnect while the data connection is awaited", FtpMisbehaviour::NoDataConnection, true,
-                  {"Disconnect"}, "Operation aborted.", false},
+                  {"Disconnect"}, "Transfer aborted.", false},
          }) {
         SCOPED_TRACE(c.what);
         vltest::HostileFtpServer peer(c.how, 0, std::string(100, 'x'));

@@ -190,8 +190,8 @@ class TNMFTP {
     // From a handler inside an operation, or from a window message pumped during one of its
     // waits: that operation is broken off at once (every wait of it ends, a download's file is
     // not written), the session closed (OnDisconnect) and the operation raises EIdAborted
-    // (a download whose final reply had already come: "Transfer aborted."). A Connect broken
-    // off so raises no OnConnectionFailed.
+    // (a download: EIdException "Transfer aborted."). A Connect broken off so raises no
+    // OnConnectionFailed.
     void Disconnect();
     // From a handler inside a download (OnPacketRecvd, or a window message pumped while its
     // data are awaited): the data connection is closed, the transfer's final reply read and

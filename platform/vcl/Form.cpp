@@ -128,7 +128,8 @@ void TForm::BeforeDestruction() {
     if (OnDestroy) {
         TNotifyEvent handler = OnDestroy;
         OnDestroy = nullptr;
-        RaiseEvent(handler, this);
+        // The one event raised once destruction has begun (an owner marks it first).
+        DispatchEvent([&] { handler(this); });
     }
 }
 
@@ -136,7 +137,7 @@ void TForm::AfterConstruction() {
     if (m_created)
         return;
     m_created = true;
-    RaiseEvent(OnCreate, this);
+    Fire(OnCreate, this);
 }
 
 void TForm::SetCaption(const std::string& caption) {
@@ -336,11 +337,11 @@ void TForm::SetVisible(bool visible) {
         placeOnScreen();
         TControl::SetVisible(true);
         SetWindowState(m_pendingState);
-        RaiseEvent(OnShow, this);
+        Fire(OnShow, this);
     } else {
         m_pendingState = WindowState();
         TControl::SetVisible(false);
-        RaiseEvent(OnHide, this);
+        Fire(OnHide, this);
     }
 }
 
@@ -385,7 +386,7 @@ TModalResult TForm::ShowModal() {
 
 bool TForm::closeModal() {
     TCloseAction action = caHide;
-    if (OnClose && !Application->Dispatch([&] { OnClose(this, action); }))
+    if (!Fire(OnClose, this, action))
         action = caNone;
     if (action == caNone) {
         m_modalResult = mrNone;
@@ -438,9 +439,7 @@ void TForm::HandleCloseRequest() {
         return;
     m_closing = true;
     TCloseAction action = caHide;
-    bool ok = true;
-    if (OnClose)
-        ok = Application->Dispatch([&] { OnClose(this, action); });
+    const bool ok = Fire(OnClose, this, action);
     m_closing = false;
     if (!ok || action == caNone)
         return;
@@ -488,6 +487,14 @@ TWinControl* TForm::ActiveControl() const {
 
 void TForm::HandleActivation() {
     Application->FormActivated(this);
+}
+
+void TForm::DoActivate() {
+    Fire(OnActivate, this);
+}
+
+void TForm::DoDeactivate() {
+    Fire(OnDeactivate, this);
 }
 
 bool TForm::HandleFormKey(TWinControl* target, WORD& key, TShiftState shift) {

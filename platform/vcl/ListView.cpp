@@ -171,9 +171,9 @@ TListView::TListView(TComponent* owner)
     SetBounds(Left(), Top(), 250, 150);
     SetColor(clWindow);
     QObject::connect(treeOf(this), &QTreeWidget::currentItemChanged, SignalContext(),
-                     [this](QTreeWidgetItem*, QTreeWidgetItem*) { RaiseEvent(OnChange, this); });
+                     [this](QTreeWidgetItem*, QTreeWidgetItem*) { Fire(OnChange, this); });
     QObject::connect(treeOf(this), &QTreeWidget::itemClicked, SignalContext(),
-                     [this](QTreeWidgetItem*, int) { RaiseEvent(OnClick, this); });
+                     [this](QTreeWidgetItem*, int) { Fire(OnClick, this); });
 }
 
 TListView::~TListView() {

@@ -18,7 +18,9 @@ class QObject;
 
 namespace vcl {
 
-// Runs an event handler through the application's event wrapper (Application->Dispatch).
+// Runs an event handler through the application's event wrapper (Application->Dispatch); true
+// when it ran to its end. Nothing runs once the application object is gone: a process that
+// ends from inside its message loop takes it with the other statics.
 bool DispatchEvent(const std::function<void()>& handler);
 
 class TComponent : public TObject {
@@ -52,11 +54,16 @@ class TComponent : public TObject {
     // Qt objects made children of it go with it.
     QObject* SignalContext() const;
 
-    // Raises `handler` through the application's event wrapper unless destruction has begun.
-    template <class Handler, class... Args> void Fire(const Handler& handler, Args&&... args) {
-        if (!m_destroying && handler)
-            DispatchEvent([&] { handler(std::forward<Args>(args)...); });
+    // Raises `handler` through the application's event wrapper unless destruction has begun:
+    // every event of the toolkit is raised here. False when an exception left the handler.
+    template <class Handler, class... Args> bool Fire(const Handler& handler, Args&&... args) {
+        if (m_destroying || !handler)
+            return true;
+        return DispatchEvent([&] { handler(std::forward<Args>(args)...); });
     }
+    // Lets go of the owned components without destroying them (they stay to the end of the
+    // process).
+    void AbandonComponents();
 
   private:
     void insertComponent(TComponent* c) { m_components.push_back(c); }

@@ -125,6 +125,9 @@ class TForm : public TWinControl {
     bool HandleFormKey(TWinControl* target, WORD& key, TShiftState shift);
     void HandleActivation();
     void HandleCloseRequest();
+    // Raise OnActivate and OnDeactivate (the application decides when).
+    void DoActivate();
+    void DoDeactivate();
 
   protected:
     QWidget* ClientWidget() const override;

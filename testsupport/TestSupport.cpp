@@ -19,6 +19,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -59,6 +60,35 @@ std::string enterNamespace() {
 std::string EnterPrivateNetwork() {
     static const std::string result = enterNamespace();
     return result;
+}
+
+namespace {
+std::string enterMountNamespace() {
+    if (!RunningAsRoot())
+        return "not running as root";
+    if (::unshare(CLONE_NEWNS) != 0)
+        return std::string("unshare(CLONE_NEWNS): ") + std::strerror(errno);
+    // Mounts made from now on stay in this namespace.
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string("mount --make-rprivate /: ") + std::strerror(errno);
+    return {};
+}
+} // namespace
+
+SmallDisk::SmallDisk(const std::string& folder, unsigned megabytes) : m_folder(folder) {
+    static const std::string entered = enterMountNamespace();
+    m_error = entered;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::string options = "size=" + std::to_string(megabytes) + "m";
+    if (m_error.empty() &&
+        ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
+        m_error = "mount tmpfs " + folder + ": " + std::strerror(errno);
+}
+
+SmallDisk::~SmallDisk() {
+    if (m_error.empty())
+        ::umount2(m_folder.c_str(), MNT_DETACH);
 }
 
 TempDir::TempDir(std::string_view prefix) {

@@ -5,6 +5,7 @@
 //                                own with loopback up: ports 25/110 free, nothing leaves
 //   VLTEST_PRIVATE_NETWORK()    the same inside a test body; skips when not root
 //   TempDir                     a temporary folder (mode 0755, removed at the end)
+//   SmallDisk                   a tmpfs of a given size over a folder, in a private mount namespace
 //   ScopedEnv                   an environment variable set for one test
 //   ChildProcess, WaitForPort   a started program, stopped at the end
 //   SmtpServer (SmtpServer.h), Pop3Server (Pop3Server.h), VirtualDisplay (VirtualDisplay.h),
@@ -59,6 +60,30 @@ class TempDir {
   private:
     std::string m_path;
 };
+
+// A file system of `megabytes` (a tmpfs) mounted over `folder`, seen by this process and the
+// threads and children it starts from now on only: the process moves into a mount namespace of
+// its own first (once; as root). Unmounted on destruction. Error() is "" when it is mounted.
+class SmallDisk {
+  public:
+    SmallDisk(const std::string& folder, unsigned megabytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    const std::string& Error() const { return m_error; }
+
+  private:
+    std::string m_folder;
+    std::string m_error;
+};
+
+// In a TEST body: skips when not root, fails when root but the small disk cannot be mounted.
+#define VLTEST_SMALL_DISK(var, folder, megabytes)                                                            \
+    if (!::vltest::RunningAsRoot())                                                                          \
+        GTEST_SKIP() << "needs root for a private mount namespace (unshare CLONE_NEWNS)";                    \
+    ::vltest::SmallDisk var(folder, megabytes);                                                              \
+    ASSERT_EQ(var.Error(), "") << "cannot mount a small disk"
 
 // Sets an environment variable (or, given nothing, removes it) for the life of the object and
 // puts the old state back afterwards, also when the test fails half-way.

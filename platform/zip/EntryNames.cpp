@@ -1,6 +1,10 @@
 #include "EntryNames.h"
 
 #include <runtime/Cp1250.h>
+#include <windows/Windows.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace ziplib::names {
 
@@ -59,6 +63,38 @@ std::string fileKey(std::string_view windowsPath) {
     for (char& c : key)
         c = static_cast<char>(c == '/' ? '\\' : rtl::detail::kUpper[static_cast<unsigned char>(c)]);
     return key;
+}
+
+int findSource(std::string_view windowsPath, const std::unordered_set<std::string>& taken, std::string& host,
+               std::string& ownName) {
+    const std::size_t cut = windowsPath.find_last_of("\\:");
+    const std::string_view shown = cut == std::string_view::npos ? windowsPath : windowsPath.substr(cut + 1);
+    std::string folder(cut == std::string_view::npos ? std::string_view(".")
+                                                     : windowsPath.substr(0, cut + 1));
+    const std::string hostFolder = win::HostPath(folder);
+    if (hostFolder.empty() || shown.empty())
+        return -1;
+    DIR* dir = ::opendir(hostFolder.c_str());
+    if (!dir)
+        return -1;
+    bool found = false, shownSo = false;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view name(e->d_name);
+        if (name == "." || name == ".." || rtl::utf8ToCp1250(name) != shown || (found && name >= ownName))
+            continue;
+        const std::string path = (hostFolder == "/" ? std::string() : hostFolder) + "/" + std::string(name);
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+            continue;
+        shownSo = true;
+        if (taken.contains(path))
+            continue;
+        host = path;
+        ownName.assign(name);
+        found = true;
+    }
+    ::closedir(dir);
+    return found ? 1 : shownSo ? 0 : -1;
 }
 
 } // namespace ziplib::names

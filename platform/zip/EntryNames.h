@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace ziplib::names {
@@ -31,5 +32,13 @@ std::string join(const std::vector<std::string>& parts, std::size_t count);
 
 // The key under which two names reach the same file (letter case ignored, as the platform does).
 std::string fileKey(std::string_view windowsPath);
+
+// A file to pack as the directory search named it. The search shows a character that
+// Windows-1250 lacks as "?", so one such name may stand for several files of the folder: of the
+// files whose names it shows that way, `host` is the first (in byte order) not in `taken`, and
+// `ownName` its own UTF-8 name. 1 when found, 0 when every such file is taken, -1 when no file
+// of the folder is shown under that name.
+int findSource(std::string_view windowsPath, const std::unordered_set<std::string>& taken, std::string& host,
+               std::string& ownName);
 
 } // namespace ziplib::names

@@ -314,7 +314,7 @@ class Packing {
     }
 
     int open(const QueuedFile& file, Source& s) {
-        const std::string host = win::HostPath(file.path);
+        const std::string host = file.host.empty() ? win::HostPath(file.path) : file.host;
         if (host.empty())
             return ZIP_READ_FAILED;
         s.fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
@@ -325,7 +325,13 @@ class Packing {
         s.size = static_cast<std::uint64_t>(st.st_size);
         s.deflate = m_level > 0 && !file.storeOnly && s.size > 0;
         format::EntryRecord& e = s.record;
-        e.name = names::toArchive(file.name, e.utf8);
+        if (file.entryName.empty()) {
+            e.name = names::toArchive(file.name, e.utf8);
+        } else {
+            e.name = file.entryName;
+            e.utf8 = std::any_of(e.name.begin(), e.name.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        }
         e.size = s.size;
         e.modified = st.st_mtim.tv_sec;
         const win::DWORD attributes = win::GetFileAttributesA(file.path.c_str());

@@ -14,6 +14,8 @@ struct QueuedFile {
     std::string path; // Windows form
     std::string name; // Windows-1250 entry name
     bool storeOnly = false;
+    std::string host;      // when set: the host file itself (the Windows form stands for several)
+    std::string entryName; // when set: the entry name in UTF-8, in place of `name`
 };
 
 struct PackOptions {

@@ -5,7 +5,7 @@
 
 #include <windows/Windows.h>
 
-#include <zip.h>
+#include <runtime/Cp1250.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
@@ -23,162 +24,11 @@ namespace ziplib {
 
 namespace {
 
-// libzip reads the archive through this source: positioned reads on one shared descriptor, so
-// that every worker's handle has its own position over the same open file.
-struct SharedFileSource {
-    int fd;
-    std::uint64_t size;
-    std::uint64_t position = 0;
-    zip_error_t error{};
-};
-
-zip_int64_t sharedFileCallback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-    auto* s = static_cast<SharedFileSource*>(state);
-    switch (cmd) {
-    case ZIP_SOURCE_OPEN:
-        s->position = 0;
-        return 0;
-    case ZIP_SOURCE_READ: {
-        const std::uint64_t n = std::min<std::uint64_t>(len, s->size - std::min(s->size, s->position));
-        ssize_t got;
-        do
-            got = ::pread(s->fd, data, n, static_cast<off_t>(s->position));
-        while (got < 0 && errno == EINTR);
-        if (got < 0) {
-            zip_error_set(&s->error, ZIP_ER_READ, errno);
-            return -1;
-        }
-        s->position += static_cast<std::uint64_t>(got);
-        return got;
-    }
-    case ZIP_SOURCE_CLOSE:
-        return 0;
-    case ZIP_SOURCE_STAT: {
-        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &s->error);
-        if (!st)
-            return -1;
-        zip_stat_init(st);
-        st->size = s->size;
-        st->valid |= ZIP_STAT_SIZE;
-        return sizeof(*st);
-    }
-    case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&s->error, data, len);
-    case ZIP_SOURCE_FREE:
-        zip_error_fini(&s->error);
-        delete s;
-        return 0;
-    case ZIP_SOURCE_SEEK: {
-        const zip_int64_t to = zip_source_seek_compute_offset(s->position, s->size, data, len, &s->error);
-        if (to < 0)
-            return -1;
-        s->position = static_cast<std::uint64_t>(to);
-        return 0;
-    }
-    case ZIP_SOURCE_TELL:
-        return static_cast<zip_int64_t>(s->position);
-    case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
-                                              ZIP_SOURCE_SUPPORTS, -1);
-    default:
-        zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
-        return -1;
-    }
-}
-
-zip_t* openShared(int fd, std::uint64_t size) {
-    auto* state = new SharedFileSource{fd, size, 0, {}};
-    zip_error_init(&state->error);
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_function_create(sharedFileCallback, state, &error);
-    if (!source) {
-        zip_error_fini(&state->error);
-        delete state;
-        zip_error_fini(&error);
-        return nullptr;
-    }
-    zip_t* handle = zip_open_from_source(source, ZIP_RDONLY, &error);
-    if (!handle)
-        zip_source_free(source); // frees the state too
-    zip_error_fini(&error);
-    return handle;
-}
-
-} // namespace
-
-ReadArchive::~ReadArchive() {
-    if (m_zip)
-        zip_discard(m_zip);
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
-std::unique_ptr<ReadArchive> ReadArchive::Open(const std::string& zipPath) {
-    const std::string host = win::HostPath(zipPath);
-    if (host.empty())
-        return nullptr;
-    std::unique_ptr<ReadArchive> a(new ReadArchive);
-    a->m_fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st;
-    // The smallest archive is its 22-byte end record; libzip would take an empty file as one.
-    if (a->m_fd < 0 || ::fstat(a->m_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 22)
-        return nullptr;
-    a->m_fileSize = static_cast<std::uint64_t>(st.st_size);
-    a->m_zip = openShared(a->m_fd, a->m_fileSize);
-    if (!a->m_zip)
-        return nullptr;
-    const zip_int64_t count = zip_get_num_entries(a->m_zip, 0);
-    a->m_entries.reserve(static_cast<std::size_t>(std::max<zip_int64_t>(count, 0)));
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const auto index = static_cast<zip_uint64_t>(i);
-        zip_stat_t zs;
-        // Strict names: UTF-8 when the entry says so, CP437 otherwise.
-        const char* name = zip_get_name(a->m_zip, index, ZIP_FL_ENC_STRICT);
-        if (!name || zip_stat_index(a->m_zip, index, 0, &zs) != 0)
-            return nullptr;
-        Entry e;
-        e.name = names::fromArchive(name);
-        e.folder = !e.name.empty() && (e.name.back() == '/' || e.name.back() == '\\');
-        e.size = (zs.valid & ZIP_STAT_SIZE) ? zs.size : 0;
-        e.modified = (zs.valid & ZIP_STAT_MTIME) ? zs.mtime : 0;
-        const bool encrypted = (zs.valid & ZIP_STAT_ENCRYPTION_METHOD) && zs.encryption_method != ZIP_EM_NONE;
-        const bool method = !(zs.valid & ZIP_STAT_COMP_METHOD) ||
-                            zip_compression_method_supported(static_cast<zip_int32_t>(zs.comp_method), 0);
-        e.readable = !encrypted && method;
-        if (!e.folder) {
-            ++a->m_files;
-            a->m_bytes += e.size;
-        }
-        a->m_entries.push_back(std::move(e));
-    }
-    return a;
-}
-
-zip_t* ReadArchive::openHandle() const {
-    return openShared(m_fd, m_fileSize);
-}
-
-namespace {
-
 // One file to write, as planned before any worker starts.
 struct Task {
     std::size_t entry = 0;
     std::string hostPath;
 };
-
-int codeForZipError(int zipError) {
-    switch (zipError) {
-    case ZIP_ER_NOPASSWD:
-    case ZIP_ER_WRONGPASSWD:
-    case ZIP_ER_ENCRNOTSUPP:
-    case ZIP_ER_COMPNOTSUPP:
-        return ZIP_UNSUPPORTED_ENTRY;
-    default:
-        return ZIP_DAMAGED_ENTRY;
-    }
-}
 
 class Unpacking {
   public:
@@ -206,11 +56,19 @@ class Unpacking {
   private:
     // Decides, in archive order and before anything is written, which entry goes where: the
     // folders are made, and of several entries that reach one file only the one that would be
-    // left there by unpacking them in turn is written.
+    // left there by unpacking them in turn is written. A name goes through the platform's
+    // Windows-1250 names (letter case ignored, as there) unless that would lose a file: a name
+    // the code page cannot hold, or names that differ only in letter case, are written under
+    // their own names, exactly. Files that the disk cannot hold are refused here.
     void plan(const std::string& base) {
+        m_baseHost = win::HostPath(base.empty() ? std::string(".") : base);
         const auto& entries = m_archive.entries();
-        std::vector<std::pair<std::size_t, std::string>> files; // entry, path below base
-        std::unordered_map<std::string, std::size_t> byKey;     // file key -> index in files
+        struct Candidate {
+            std::size_t entry;
+            std::string relative; // UTF-8, "/" between folders
+            bool exact;           // written under its own name, not through the code page
+        };
+        std::vector<Candidate> candidates;
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const ReadArchive::Entry& e = entries[i];
             names::EntryPath path = names::split(e.name);
@@ -219,7 +77,7 @@ class Unpacking {
                 continue;
             }
             if (path.folder) {
-                if (!m_options.junkPaths && !makeFolder(base + names::join(path.parts, path.parts.size())))
+                if (!m_options.junkPaths && !makeFolder(base, joined(path.parts, path.parts.size())))
                     m_results[i] = ZIP_WRITE_FAILED;
                 continue;
             }
@@ -227,43 +85,156 @@ class Unpacking {
                 m_results[i] = ZIP_UNSUPPORTED_ENTRY;
                 continue;
             }
-            std::string relative = m_options.junkPaths ? path.parts.back() : names::join(path.parts, path.parts.size());
-            auto [it, fresh] = byKey.try_emplace(names::fileKey(relative), files.size());
-            if (fresh) {
-                files.emplace_back(i, std::move(relative));
-            } else if (!m_options.keepExisting) {
-                files[it->second].first = i; // a later entry of the same name replaces the earlier
-                files[it->second].second = std::move(relative);
+            std::string relative =
+                m_options.junkPaths ? path.parts.back() : joined(path.parts, path.parts.size());
+            const bool exact = !rtl::utf8FitsCp1250(relative);
+            candidates.push_back({i, std::move(relative), exact});
+        }
+        // Names that only the code page (letter case) makes one are kept apart.
+        std::unordered_set<std::string> merged;
+        {
+            std::unordered_map<std::string, std::size_t> first; // code-page key -> candidate
+            for (std::size_t k = 0; k < candidates.size(); ++k) {
+                if (candidates[k].exact)
+                    continue;
+                auto [it, fresh] = first.try_emplace(pageKey(candidates[k].relative), k);
+                if (!fresh && candidates[it->second].relative != candidates[k].relative)
+                    merged.insert(it->first);
             }
         }
-        std::sort(files.begin(), files.end());
-        for (auto& [entry, relative] : files) {
-            if (!m_options.junkPaths) {
-                const std::size_t cut = relative.rfind('\\');
-                if (cut != std::string::npos && !makeFolder(base + relative.substr(0, cut))) {
-                    m_results[entry] = ZIP_WRITE_FAILED;
+        std::vector<std::size_t> kept; // candidates, one per file
+        {
+            std::unordered_map<std::string, std::size_t> byKey; // file key -> index in kept
+            for (std::size_t k = 0; k < candidates.size(); ++k) {
+                Candidate& c = candidates[k];
+                std::string key;
+                if (!c.exact) {
+                    key = pageKey(c.relative);
+                    c.exact = merged.contains(key);
+                }
+                if (c.exact)
+                    key = '\1' + c.relative;
+                auto [it, fresh] = byKey.try_emplace(std::move(key), kept.size());
+                if (fresh)
+                    kept.push_back(k);
+                else if (!m_options.keepExisting)
+                    kept[it->second] = k; // a later entry of the same name replaces the earlier
+            }
+        }
+        merged.clear();
+        std::sort(kept.begin(), kept.end());
+        m_tasks.reserve(kept.size());
+        for (std::size_t k : kept) {
+            const Candidate& c = candidates[k];
+            const std::size_t cut = c.relative.rfind('/');
+            const std::string folder = cut == std::string::npos ? std::string() : c.relative.substr(0, cut);
+            std::string host;
+            if (c.exact) {
+                if (!m_options.junkPaths && !folder.empty() && !makeExactFolder(folder)) {
+                    m_results[c.entry] = ZIP_WRITE_FAILED;
                     continue;
                 }
+                host = m_baseHost + '/' + c.relative;
+            } else {
+                if (!m_options.junkPaths && !folder.empty() && !makeFolder(base, folder)) {
+                    m_results[c.entry] = ZIP_WRITE_FAILED;
+                    continue;
+                }
+                host = win::HostPath(base + windowsForm(c.relative));
             }
-            const std::string windowsPath = base + relative;
-            std::string host = win::HostPath(windowsPath);
-            if (host.empty()) {
-                m_results[entry] = ZIP_WRITE_FAILED;
+            if (host.empty() || m_baseHost.empty()) {
+                m_results[c.entry] = ZIP_WRITE_FAILED;
                 continue;
             }
             struct stat st;
             if (m_options.keepExisting && ::lstat(host.c_str(), &st) == 0)
                 continue;
-            m_tasks.push_back({entry, std::move(host)});
+            if (!fits(host, entries[c.entry].size)) {
+                m_results[c.entry] = ZIP_WRITE_FAILED;
+                continue;
+            }
+            m_tasks.push_back({c.entry, std::move(host)});
         }
     }
 
-    bool makeFolder(const std::string& windowsPath) {
+    static std::string joined(const std::vector<std::string>& parts, std::size_t count) {
+        std::string out;
+        for (std::size_t i = 0; i < count && i < parts.size(); ++i) {
+            if (i)
+                out += '/';
+            out += parts[i];
+        }
+        return out;
+    }
+    // The Windows-1250 form below the target, backslashes between folders.
+    static std::string windowsForm(const std::string& relative) {
+        std::string out = rtl::utf8ToCp1250(relative);
+        std::replace(out.begin(), out.end(), '/', '\\');
+        return out;
+    }
+    // The key under which the platform's names make two relative names one file.
+    static std::string pageKey(const std::string& relative) { return names::fileKey(windowsForm(relative)); }
+
+    bool makeFolder(const std::string& base, const std::string& relative) {
+        const std::string windowsPath = base + windowsForm(relative);
+        if (!rtl::utf8FitsCp1250(relative))
+            return makeExactFolder(relative);
         if (m_folders.contains(windowsPath))
             return true;
         if (!win::ForceDirectories(windowsPath))
             return false;
         m_folders.insert(windowsPath);
+        return true;
+    }
+
+    // A folder below the target under its own (UTF-8) names, each level made as needed.
+    bool makeExactFolder(const std::string& relative) {
+        if (m_baseHost.empty())
+            return false;
+        if (m_exactFolders.contains(relative))
+            return true;
+        for (std::size_t at = 0; at != std::string::npos;) {
+            at = relative.find('/', at + 1);
+            const std::string level = relative.substr(0, at);
+            if (m_exactFolders.contains(level))
+                continue;
+            const std::string host = m_baseHost + '/' + level;
+            struct stat st;
+            if (::mkdir(host.c_str(), 0777) != 0 &&
+                !(errno == EEXIST && ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+                return false;
+            m_exactFolders.insert(level);
+        }
+        return true;
+    }
+
+    // Whether the file system the file goes to still has room for `size` bytes of it, as the
+    // files planned before it leave it; the room is then counted as taken.
+    bool fits(const std::string& hostFile, std::uint64_t size) {
+        const std::string folder = hostFile.substr(0, hostFile.rfind('/'));
+        if (folder != m_lastFolder) {
+            struct stat st;
+            if (::stat(folder.empty() ? "/" : folder.c_str(), &st) != 0)
+                return true; // the write itself will tell
+            m_lastFolder = folder;
+            auto [it, fresh] = m_room.try_emplace(st.st_dev);
+            if (fresh) {
+                struct statvfs vfs;
+                // A file system that gives no sizes at all (f_blocks 0) is not judged.
+                if (::statvfs(folder.empty() ? "/" : folder.c_str(), &vfs) == 0 && vfs.f_blocks > 0) {
+                    it->second.block = std::max<std::uint64_t>(vfs.f_frsize, 1);
+                    it->second.left = static_cast<std::uint64_t>(vfs.f_bavail) * it->second.block;
+                } else {
+                    it->second.left = UINT64_MAX;
+                }
+            }
+            m_lastRoom = &it->second;
+        }
+        const std::uint64_t block = m_lastRoom->block;
+        const std::uint64_t needed = size / block * block + (size % block ? block : 0);
+        if (needed > m_lastRoom->left)
+            return false;
+        m_lastRoom->left -= needed;
         return true;
     }
 
@@ -289,8 +260,7 @@ class Unpacking {
     }
 
     void worker() {
-        zip_t* handle = m_archive.openHandle();
-        std::vector<char> buffer(std::size_t(256) << 10);
+        ReadBuffers buffers;
         for (;;) {
             const std::size_t next = m_nextTask.fetch_add(1);
             if (next >= m_tasks.size())
@@ -298,46 +268,29 @@ class Unpacking {
             const Task& task = m_tasks[next];
             int result = ZIP_DAMAGED_ENTRY;
             try {
-                result = handle ? extract(handle, task, buffer) : ZIP_NOT_AN_ARCHIVE;
+                result = extract(task, buffers);
             } catch (...) {
                 result = ZIP_WRITE_FAILED;
             }
             m_results[task.entry] = result;
         }
-        if (handle)
-            zip_discard(handle);
         std::lock_guard lock(m_mutex);
         ++m_finished;
         m_changed.notify_all();
     }
 
     // Writes one file under a temporary name beside its own, which it takes once it is whole.
-    int extract(zip_t* handle, const Task& task, std::vector<char>& buffer) {
-        zip_file_t* in = zip_fopen_index(handle, task.entry, 0);
-        if (!in)
-            return codeForZipError(zip_error_code_zip(zip_get_error(handle)));
+    int extract(const Task& task, ReadBuffers& buffers) {
         std::string temp;
         const int out = CreateBeside(task.hostPath, temp);
-        if (out < 0) {
-            zip_fclose(in);
+        if (out < 0)
             return ZIP_WRITE_FAILED;
-        }
-        int result = ZIP_OK;
-        for (;;) {
-            const zip_int64_t n = zip_fread(in, buffer.data(), buffer.size());
-            if (n < 0) {
-                result = codeForZipError(zip_error_code_zip(zip_file_get_error(in)));
-                break;
-            }
-            if (n == 0)
-                break;
-            if (!writeAll(out, buffer.data(), static_cast<std::size_t>(n))) {
-                result = ZIP_WRITE_FAILED;
-                break;
-            }
-            m_counters.bytes += static_cast<std::uint64_t>(n);
-        }
-        zip_fclose(in);
+        int result = m_archive.read(task.entry, buffers, [&](const char* bytes, std::size_t n) {
+            if (!writeAll(out, bytes, n))
+                return false;
+            m_counters.bytes += n;
+            return true;
+        });
         if (result == ZIP_OK) {
             const std::time_t modified = m_archive.entries()[task.entry].modified;
             if (modified > 0) {
@@ -376,7 +329,16 @@ class Unpacking {
     Counters& m_counters;
     CallbackPacer m_pacer;
     std::vector<Task> m_tasks;
-    std::unordered_set<std::string> m_folders;
+    std::unordered_set<std::string> m_folders;      // made through the platform's names
+    std::unordered_set<std::string> m_exactFolders; // made under their own names, below the target
+    std::string m_baseHost;
+    struct Room {
+        std::uint64_t left = 0;
+        std::uint64_t block = 1;
+    };
+    std::unordered_map<dev_t, Room> m_room;
+    std::string m_lastFolder;
+    Room* m_lastRoom = nullptr;
     std::atomic<std::size_t> m_nextTask{0};
     std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -22,7 +22,8 @@ struct State {
     bool packing = false;
     std::string zipName;
     std::vector<QueuedFile> queue;
-    std::unordered_set<std::string> queuedKeys;
+    std::unordered_set<std::string> queuedKeys;  // entry names, UTF-8
+    std::unordered_set<std::string> queuedHosts; // files taken for names that stand for several
     std::unique_ptr<ReadArchive> reading;
     Counters counters;
 
@@ -31,6 +32,7 @@ struct State {
         zipName.clear();
         queue.clear();
         queuedKeys.clear();
+        queuedHosts.clear();
         reading.reset();
     }
 };
@@ -60,12 +62,35 @@ int zOrderFile(const char* path, const char* name, int storeOnly) {
     State& s = state();
     if (!s.packing)
         return ZIP_NO_ARCHIVE;
-    QueuedFile file{text(path), text(name), storeOnly == 1};
+    QueuedFile file{text(path), text(name), storeOnly == 1, {}, {}};
     bool utf8 = false;
-    if (file.path.empty() || file.name.empty() || names::toArchive(file.name, utf8).size() > kMaxName)
+    if (file.path.empty() || file.name.empty())
         return ZIP_BAD_NAME;
-    if (!s.queuedKeys.insert(names::fileKey(file.name)).second)
+    std::string entryName = names::toArchive(file.name, utf8);
+    // "?" stands for a character the code page lacks: the file, and the entry, take the file's
+    // own name, so that two files the search shows alike are both packed.
+    std::string ownName;
+    const int source = file.name.find('?') == std::string::npos
+                           ? -1
+                           : names::findSource(file.path, s.queuedHosts, file.host, ownName);
+    if (source == 0)
+        return ZIP_BAD_NAME; // every file that the name stands for is queued already
+    if (source > 0) {
+        const std::size_t pathCut = file.path.find_last_of("\\:");
+        const std::size_t shownCut = file.name.find_last_of("\\/");
+        const std::string_view shown(file.name.c_str() + (shownCut == std::string::npos ? 0 : shownCut + 1));
+        if (std::string_view(file.path.c_str() + (pathCut == std::string::npos ? 0 : pathCut + 1)) == shown) {
+            const std::size_t entryCut = entryName.rfind('/');
+            entryName = entryName.substr(0, entryCut == std::string::npos ? 0 : entryCut + 1) + ownName;
+        }
+        file.entryName = entryName;
+    }
+    // Names that differ in letter case alone are different entries, as they are different files.
+    if (entryName.size() > kMaxName || s.queuedKeys.contains(entryName))
         return ZIP_BAD_NAME;
+    s.queuedKeys.insert(std::move(entryName));
+    if (!file.host.empty())
+        s.queuedHosts.insert(file.host);
     s.queue.push_back(std::move(file));
     return ZIP_OK;
 }

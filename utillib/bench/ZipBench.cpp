@@ -87,6 +87,115 @@ double timedCommand(const std::string& command, long& peak) {
     return seconds;
 }
 
+void put16(std::string& out, std::uint32_t v) {
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+void put32(std::string& out, std::uint32_t v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+void put64(std::string& out, std::uint64_t v) {
+    put32(out, static_cast<std::uint32_t>(v));
+    put32(out, static_cast<std::uint32_t>(v >> 32));
+}
+
+// An archive of `count` empty stored entries "e0000000.txt"..., with ZIP64 end records (the count
+// passes 65 535), written record by record.
+void writeManyEntries(const std::string& path, std::uint32_t count) {
+    std::string local, central;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "e%07u.txt", i);
+        const auto offset = static_cast<std::uint32_t>(local.size());
+        put32(local, 0x04034b50);
+        put16(local, 10);
+        put16(local, 0);
+        put16(local, 0);
+        put32(local, 0x00210000); // 1980-01-01
+        put32(local, 0);
+        put32(local, 0);
+        put32(local, 0);
+        put16(local, 12);
+        put16(local, 0);
+        local += name;
+        put32(central, 0x02014b50);
+        put16(central, 10);
+        put16(central, 10);
+        put16(central, 0);
+        put16(central, 0);
+        put32(central, 0x00210000);
+        put32(central, 0);
+        put32(central, 0);
+        put32(central, 0);
+        put16(central, 12);
+        put16(central, 0);
+        put16(central, 0);
+        put16(central, 0);
+        put16(central, 0);
+        put32(central, 0x20);
+        put32(central, offset);
+        central += name;
+    }
+    std::string end;
+    const std::uint64_t centralAt = local.size(), end64At = centralAt + central.size();
+    put32(end, 0x06064b50);
+    put64(end, 44);
+    put16(end, 45);
+    put16(end, 45);
+    put32(end, 0);
+    put32(end, 0);
+    put64(end, count);
+    put64(end, count);
+    put64(end, central.size());
+    put64(end, centralAt);
+    put32(end, 0x07064b50);
+    put32(end, 0);
+    put64(end, end64At);
+    put32(end, 1);
+    put32(end, 0x06054b50);
+    put16(end, 0);
+    put16(end, 0);
+    put16(end, 0xFFFF);
+    put16(end, 0xFFFF);
+    put32(end, static_cast<std::uint32_t>(central.size()));
+    put32(end, static_cast<std::uint32_t>(centralAt));
+    put16(end, 0);
+    std::ofstream(path, std::ios::binary) << local << central << end;
+}
+
+// Unpacks in a child process, for the peak memory of the unpacking alone (KB above the child's
+// start); the seconds it took come back in `seconds`.
+long unpackPeak(UnZipFn* VELTUnZip, const std::string& archive, const std::string& target, double& seconds,
+                std::int32_t& result) {
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        long startKb = 0;
+        std::ifstream("/proc/self/statm") >> startKb >> startKb;
+        startKb *= ::sysconf(_SC_PAGESIZE) / 1024;
+        const auto start = std::chrono::steady_clock::now();
+        const double r =
+            VELTUnZip(windowsPath(archive).c_str(), windowsPath(target).c_str(), 0, 0, 0, 0, nullptr);
+        const double report[3] = {
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            static_cast<double>(peakKb(RUSAGE_SELF) - startKb), r};
+        (void)!::write(fds[1], report, sizeof report);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    double report[3] = {0, -1, -1};
+    (void)!::read(fds[0], report, sizeof report);
+    ::close(fds[0]);
+    ::waitpid(child, nullptr, 0);
+    seconds = report[0];
+    result = static_cast<std::int32_t>(report[2]);
+    return static_cast<long>(report[1]);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -140,6 +249,30 @@ int main(int argc, char** argv) {
     std::printf("peak memory (RSS): this program %ld KB before the work, %ld KB after packing, %ld KB after "
                 "unpacking; zip %ld KB, unzip %ld KB\n",
                 peakBefore, peakPack, peakUnpack, zipPeak, unzipPeak);
+
+    std::vector<std::uint32_t> counts = {100'000, 300'000};
+    if (argc > 2) {
+        counts.clear();
+        for (int i = 2; i < argc; ++i)
+            counts.push_back(static_cast<std::uint32_t>(std::atol(argv[i])));
+    }
+    for (std::uint32_t count : counts) {
+        const std::string many = root + "/many.zip";
+        writeManyEntries(many, count);
+        double ours = 0;
+        fs::remove_all(root + "/m1");
+        const long oursKb = unpackPeak(VELTUnZip, many, root + "/m1", ours, result);
+        const std::size_t files = static_cast<std::size_t>(
+            std::distance(fs::directory_iterator(root + "/m1"), fs::directory_iterator()));
+        fs::remove_all(root + "/m1");
+        fs::remove_all(root + "/m2");
+        long unzipKb = 0;
+        const double theirs = timedCommand("unzip -q '" + many + "' -d '" + root + "/m2'", unzipKb);
+        fs::remove_all(root + "/m2");
+        std::printf("many   %u empty entries (%.1f MB archive): VELTUnZip %6.3f s, peak +%ld KB, %zu files, "
+                    "result %d; unzip -q %6.3f s, peak %ld KB\n",
+                    count, fs::file_size(many) / 1e6, ours, oursKb, files, result, theirs, unzipKb);
+    }
     fs::remove_all(root);
     return 0;
 }

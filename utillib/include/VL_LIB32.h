@@ -68,8 +68,13 @@ typedef char* VL_LongString;
 /* ---- Zip and unzip ----
 
    Archives are standard ZIP files (deflate, ZIP64 where sizes need it). Entry names are stored in
-   UTF-8 with the UTF-8 flag when not ASCII; names read back become Windows-1250 (CP437 when the
-   flag is clear), "?" standing for a character Windows-1250 lacks.
+   UTF-8 with the UTF-8 flag when not ASCII (CP437 is read when the flag is clear).
+   No file is lost to the Windows-1250 names: where the code page cannot hold a name (Cyrillic,
+   CJK...), or where names differ only in letter case, each file keeps its own name. Packing, a
+   file the folder search shows with "?" for such letters goes into the archive under its own
+   UTF-8 name, and two files whose names differ only in letter case are two entries. Unpacking,
+   such entries are written under their own names, exactly (letter case kept apart); every other
+   name becomes Windows-1250 and finds an existing file or folder regardless of letter case.
 
    Window: on entry 1 asks for the progress window (any other value: none, and *Window is left as
    it was). The window stands at the screen's top-left corner, on top, and stays open after the
@@ -113,10 +118,21 @@ VL_LIB32_API int32_t VL_LIB32_CALL VELTZip(const char* SourceMask, const char* Z
    Param5: 1 keeps files that already exist (by default they are replaced).
    Param3, Param6: accepted, no effect.
    Every file is written under a temporary name and takes its own only once it is whole and
-   checked. -1 when DestDir is empty or cannot be created, or ZipName is not a readable archive. */
+   checked. Files that can be unpacked are unpacked even when others fail; the result is then the
+   first failure in archive order:
+     7  an entry holds more or fewer bytes than the archive declares, or fails its check sum:
+        that file is not written (reading stops at the declared size);
+     5  a file cannot be written, or does not fit: before writing, each file's declared size is
+        set against the free space of the file system it goes to, in archive order, so a file
+        larger than what the files before it leave is refused at once and those that fit are
+        written (the space of a file being replaced is not counted as free).
+   -1 when DestDir is empty or cannot be created, or ZipName is not a readable archive, which
+   includes an archive whose entries share bytes (two entries over one local header or over
+   each other's data, as zip bombs are made): nothing of it is written. */
 VL_LIB32_API int32_t VL_LIB32_CALL VELTUnZip(const char* ZipName, const char* DestDir, int32_t Param3,
                                              int32_t Param4, int32_t Param5, int32_t Param6, int32_t* Window);
-/* The number of files (folders not counted) in ZipName, -1 when it is not a readable archive. */
+/* The number of files (folders not counted) in ZipName, -1 when it is not a readable archive
+   (entries that share bytes included). */
 VL_LIB32_API int32_t VL_LIB32_CALL VELTNoFilesInZip(const char* ZipName);
 
 /* ---- Random numbers and names, Windows NT test, registry reads ---- */

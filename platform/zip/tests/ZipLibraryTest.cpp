@@ -269,11 +269,45 @@ TEST_F(ZipLibrary, QueueRefusesWhatCannotBeAnEntry) {
     EXPECT_EQ(zOrderFile("C:\\a", "a", 0), ZIP_NO_ARCHIVE);
     ASSERT_EQ(zCreateNewZip("C:\\x.zip"), ZIP_OK);
     EXPECT_EQ(zOrderFile("C:\\a", "a.txt", 0), ZIP_OK);
-    EXPECT_EQ(zOrderFile("C:\\b", "A.TXT", 0), ZIP_BAD_NAME); // the same name to the platform
+    EXPECT_EQ(zOrderFile("C:\\b", "a.txt", 0), ZIP_BAD_NAME);
+    EXPECT_EQ(zOrderFile("C:\\b", "A.TXT", 0), ZIP_OK); // another file on Linux
     EXPECT_EQ(zOrderFile("C:\\c", "", 0), ZIP_BAD_NAME);
     EXPECT_EQ(zOrderFile("", "c", 0), ZIP_BAD_NAME);
     EXPECT_EQ(zOrderFile(nullptr, nullptr, 0), ZIP_BAD_NAME);
     EXPECT_EQ(zOrderFile("C:\\d", "ż.txt"_w.c_str(), 0), ZIP_OK);
+}
+
+// A "?" that the folder search shows for letters the code page lacks takes, call by call, each
+// file that the name stands for, and the entry gets that file's own name.
+TEST_F(ZipLibrary, QuestionMarkNamesTakeEachFileTheyStandFor) {
+    put("src/отчет.txt", "first");
+    put("src/ответ.txt", "second");
+    ASSERT_EQ(zCreateNewZip("C:\\q.zip"), ZIP_OK);
+    const struct {
+        const char* path;
+        const char* name;
+        int result;
+    } calls[] = {
+        {"C:\\src\\?????.txt", "?????.txt", ZIP_OK},
+        {"C:\\src\\?????.txt", "?????.txt", ZIP_OK},
+        {"C:\\src\\?????.txt", "?????.txt", ZIP_BAD_NAME}, // both are queued
+        {"C:\\src\\gone?.txt", "gone?.txt", ZIP_OK},        // no such file: queued, and unreadable
+    };
+    for (const auto& c : calls)
+        EXPECT_EQ(zOrderFile(c.path, c.name, 0), c.result) << c.path;
+    EXPECT_EQ(zCompressFiles("", 6, 0, false, -1, "", nullptr), ZIP_READ_FAILED);
+    EXPECT_FALSE(vltest::PathExists(host("q.zip")));
+
+    ASSERT_EQ(zCreateNewZip("C:\\q.zip"), ZIP_OK);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(zOrderFile(calls[i].path, calls[i].name, 0), ZIP_OK);
+    ASSERT_EQ(zCompressFiles("", 6, 0, false, -1, "", nullptr), ZIP_OK);
+    std::vector<std::pair<std::string, std::string>> packed;
+    for (const vltest::ZipEntryInfo& e : vltest::ListZip(host("q.zip")).entries)
+        packed.emplace_back(e.name, e.sha256);
+    std::sort(packed.begin(), packed.end());
+    EXPECT_EQ(packed, (std::vector<std::pair<std::string, std::string>>{{"ответ.txt", vltest::Sha256Hex("second")},
+                                                                          {"отчет.txt", vltest::Sha256Hex("first")}}));
 }
 
 class Unpacking : public ZipLibrary {
@@ -334,15 +368,15 @@ TEST_F(Unpacking, ExistingFilesAreReplacedOrKept) {
     }
 }
 
-TEST_F(Unpacking, NamesBecomeWindows1250) {
+TEST_F(Unpacking, NamesBecomeWindows1250OrKeepTheirOwn) {
     struct Case {
         std::string name;    // as Python writes it (UTF-8 flag when not ASCII)
         std::string rawName; // bytes written with the flag clear (CP437)
-        std::string local;   // the Windows-1250 name unpacked
+        std::string local;   // the Windows-1250 name unpacked (UTF-8 where the code page falls short)
     } cases[] = {
         {"zażółć.txt", "", "zażółć.txt"_w},
         {"", "\x82t\x82.txt", "été.txt"_w},  // CP437 0x82 is é
-        {"snow☃.txt", "", "snow?.txt"},       // Windows-1250 has no snowman
+        {"snow☃.txt", "", "snow☃.txt"},       // Windows-1250 has no snowman: its own name
         {"€uro.txt", "", "€uro.txt"_w},
         {"plain.txt", "", "plain.txt"},
     };
@@ -353,7 +387,7 @@ TEST_F(Unpacking, NamesBecomeWindows1250) {
     ASSERT_EQ(unpack("C:\\names.zip", "C:\\out\\"), ZIP_OK);
     std::vector<std::string> expected;
     for (const Case& c : cases)
-        expected.push_back(rtl::cp1250ToUtf8(c.local));
+        expected.push_back(rtl::utf8FitsCp1250(c.name) ? rtl::cp1250ToUtf8(c.local) : c.local);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(vltest::ListFolder(host("out")), expected);
 }

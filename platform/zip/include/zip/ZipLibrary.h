@@ -10,7 +10,8 @@
 // number of entries need it) that Info-ZIP and Python's zipfile read. Paths are Windows-form
 // Windows-1250 texts, mapped onto the host by the Windows layer. Entry names are kept in UTF-8 in
 // the archive, with the UTF-8 flag when they are not ASCII; names read back become Windows-1250
-// (a name without the flag is CP437), "?" standing for a character the code page lacks.
+// (a name without the flag is CP437). A name the code page cannot hold, or one that differs from
+// another only in letter case, keeps its own UTF-8 name on the host, so that no file is lost.
 //
 // Packing compresses the files on worker threads, several files (and the parts of a large file)
 // at once, and writes the archive in queue order into a temporary file beside it, which replaces
@@ -50,8 +51,11 @@ inline constexpr int ZIP_UNSUPPORTED_ENTRY = 9; // encrypted or of an unknown me
 int zCreateNewZip(const char* zipName);
 
 // Queues the file at `path` under the entry name `name` (a backslash in it becomes "/");
-// `storeOnly` = 1 keeps that file uncompressed. 0 when queued; ZIP_NO_ARCHIVE without a new
-// archive, ZIP_BAD_NAME for an empty name or one queued already (letter case ignored).
+// `storeOnly` = 1 keeps that file uncompressed. A "?" in the name is the folder search's stand-in
+// for a character the code page lacks: of the files of the folder shown under that name, the
+// first not queued yet is taken, and the entry gets its own UTF-8 name. 0 when queued;
+// ZIP_NO_ARCHIVE without a new archive, ZIP_BAD_NAME for an empty name, one queued already
+// (names differing in letter case are different), or a "?" name that stands for no file left.
 int zOrderFile(const char* path, const char* name, int storeOnly);
 
 // Packs the queued files, in queue order. `level` is the deflate level 0-9 (0 stores; any other
@@ -61,7 +65,8 @@ int zOrderFile(const char* path, const char* name, int storeOnly);
 int zCompressFiles(const char* reservedText, int level, int threads, bool storeAll, int reserved,
                    const char* reservedText2, ProgressCallback callback);
 
-// Opens an archive for reading. 0, or ZIP_NOT_AN_ARCHIVE (the archive is then not open).
+// Opens an archive for reading: its directory is read once. 0, or ZIP_NOT_AN_ARCHIVE (the
+// archive is then not open), also for an archive whose entries share bytes.
 int zOpenZipFile(const char* zipName);
 
 // The number of files (folders not counted) in the open archive; 0 when none is open.
@@ -75,7 +80,10 @@ int zGetTotalBytes();
 // itself; `keepExisting` leaves files that exist already as they are (by default they are
 // replaced). `reserved`, `reservedFlag` and `reservedFlag2` are accepted and have no effect.
 // The files that can be unpacked are unpacked even when others fail; the result is the first
-// failure met, in archive order.
+// failure met, in archive order. An entry gives ZIP_DAMAGED_ENTRY when its data holds more or
+// fewer bytes than declared (reading never goes past the declared size), and ZIP_WRITE_FAILED,
+// before anything of it is written, when its declared size does not fit into the free space
+// that the files planned before it leave on its file system.
 int zExtractAll(const char* targetFolder, int reserved, bool junkPaths, bool reservedFlag, bool keepExisting,
                 bool reservedFlag2, ProgressCallback callback);
 

@@ -203,6 +203,24 @@ bool VirtualDisplay::Click(const std::string& window, const AccessibleNode& node
                    nullptr) == 0;
 }
 
+bool VirtualDisplay::PressButton(const std::string& window, int x, int y, int button,
+                                 const std::string& holding) const {
+    if (!activate(window))
+        return false;
+    std::vector<std::string> args = {"mousemove", "--sync",   std::to_string(x),
+                                     std::to_string(y), "mousedown", std::to_string(button)};
+    if (!holding.empty()) {
+        args.insert(args.begin(), {"keydown", holding});
+        args.insert(args.end(), {"keyup", holding});
+    }
+    return xdotool(args, nullptr) == 0;
+}
+
+bool VirtualDisplay::ReleaseButton(int x, int y, int button) const {
+    return xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "mouseup", std::to_string(button)},
+                   nullptr) == 0;
+}
+
 std::vector<std::string> VirtualDisplay::VisibleWindows(pid_t pid) const {
     std::string out;
     std::vector<std::string> ids;

@@ -1,9 +1,11 @@
 #include "vl_pic32Main.h"
 
+#include "vl_pic32Icons.h"
 #include "vl_pic32Picture.h"
 #include "vl_pic32View.h"
 
 #include <vcl/Application.h>
+#include <vcl/Bitmap.h>
 
 #include <runtime/Cp1250.h>
 #include <windows/Windows.h>
@@ -78,6 +80,9 @@ TImageForm::TImageForm(TComponent* owner) : TForm(owner) {
     Font().SetStyle({fsBold});
     SetClientWidth(496);
     SetClientHeight(306);
+    TBitmap icon;
+    icon.LoadFromMemory(VL_PIC32::VL_PIC32Bmp, VL_PIC32::VL_PIC32BmpSize);
+    SetIcon(icon);
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnKeyDown = [this](TObject* s, WORD& key, TShiftState shift) { MyKeyDown(s, key, shift); };
     auto keys = [this](TObject* s, WORD& key, TShiftState shift) { MyKeyDown(s, key, shift); };
@@ -129,6 +134,7 @@ TImageForm::TImageForm(TComponent* owner) : TForm(owner) {
 
     DirectoryListBox1 = new TDirectoryListBox(this);
     DirectoryListBox1->SetName("DirectoryListBox1");
+    DirectoryListBox1->SetIntegralHeight(true);
     DirectoryListBox1->SetBounds(8, 12, 148, 260);
     DirectoryListBox1->SetFont(fileFont);
     DirectoryListBox1->OnKeyDown = keys;

@@ -1,5 +1,9 @@
 #include "vl_pic32View.h"
 
+#include "vl_pic32Icons.h"
+
+#include <vcl/Bitmap.h>
+
 #include <runtime/Cp1250.h>
 
 using namespace vcl;
@@ -16,6 +20,9 @@ TViewForm::TViewForm(TComponent* owner) : TForm(owner) {
     SetPosition(poDefault);
     SetColor(clBtnFace);
     SetKeyPreview(false);
+    TBitmap icon;
+    icon.LoadFromMemory(VL_PIC32::VL_PIC32ViewBmp, VL_PIC32::VL_PIC32ViewBmpSize);
+    SetIcon(icon);
     OnKeyDown = [this](TObject* s, WORD& key, TShiftState shift) { MyKeyDown(s, key, shift); };
 
     Image1 = new TImage(this);

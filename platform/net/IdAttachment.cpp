@@ -1,6 +1,7 @@
 #include <net/IdAttachment.h>
 
 // The Windows layer declares TRUE and FALSE as constants, so it comes before GLib's macros.
+#include <windows/FileReplace.h>
 #include <windows/Windows.h>
 
 #include <net/IdException.h>
@@ -57,7 +58,7 @@ void TIdAttachment::SaveToFile(std::string_view path) const {
             ssize_t n = ::read(in, buf, sizeof buf);
             if (n == 0)
                 break;
-            if (n < 0 || ::write(fd, buf, static_cast<std::size_t>(n)) != n)
+            if (n < 0 || !win::WriteAll(fd, buf, static_cast<std::size_t>(n)))
                 ok = false;
         }
         if (in >= 0)

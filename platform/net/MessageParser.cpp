@@ -1,5 +1,8 @@
 #include <net/MessageParser.h>
 
+// The Windows layer declares TRUE and FALSE as constants, so it comes before GLib's macros.
+#include <windows/FileReplace.h>
+
 #include "HeaderDecoding.h"
 
 #include <net/IdAttachment.h>
@@ -198,12 +201,8 @@ int OpenSpoolFile() {
 }
 
 void WriteSpool(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n <= 0)
-            throw EIdException("Cannot write a temporary file.");
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
+    if (!win::WriteAll(fd, bytes.data(), bytes.size()))
+        throw EIdException("Cannot write a temporary file.");
 }
 
 void ParseMessageBytes(std::string_view bytes, TIdMessage& msg, bool headersOnly) {

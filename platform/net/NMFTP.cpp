@@ -4,6 +4,7 @@
 #include <net/IdException.h>
 
 #include <runtime/SysUtils.h>
+#include <windows/FileReplace.h>
 #include <windows/WinSock.h>
 #include <windows/Windows.h>
 
@@ -218,62 +219,39 @@ class DataListener {
 
 // ---- Local file ------------------------------------------------------------------------------
 
-// The download's file: written under a temporary name beside the target and renamed over it
-// only when complete, so that a broken transfer leaves the older copy as it was.
+// The download's file: written beside the target and put in its place only when complete, so
+// that a broken transfer leaves the older copy as it was (the Windows layer's replacement file:
+// the older copy's mode kept, a link at the target written through).
 class PartFile {
   public:
-    explicit PartFile(std::string local) : m_local(std::move(local)), m_target(win::HostPath(m_local)) {
-        const auto slash = m_target.rfind('/');
-        if (m_target.empty() || slash == std::string::npos || slash + 1 == m_target.size())
-            fail(ENOENT);
-        m_temp = m_target.substr(0, slash + 1) + "." + m_target.substr(slash + 1) + ".XXXXXX";
-        m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
-        if (m_fd < 0)
-            fail(errno);
-        ::fchmod(m_fd, 0644);
+    explicit PartFile(std::string local) : m_local(std::move(local)) {
+        const std::string target = win::HostPath(m_local);
+        if (target.empty())
+            fail(win::ERROR_PATH_NOT_FOUND);
+        if (auto error = m_file.Open(target))
+            fail(error);
     }
-    ~PartFile() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        if (!m_published)
-            ::unlink(m_temp.c_str());
-    }
-    PartFile(const PartFile&) = delete;
-    PartFile& operator=(const PartFile&) = delete;
 
     void Write(std::string_view data) {
-        while (!data.empty()) {
-            ssize_t n = ::write(m_fd, data.data(), data.size());
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                fail(n < 0 ? errno : ENOSPC);
-            data.remove_prefix(static_cast<std::size_t>(n));
-        }
+        if (auto error = m_file.Write(data))
+            fail(error);
     }
 
-    // Closes the file and gives it the target's name, replacing an older file.
+    // Gives the file the target's name, replacing an older file.
     void Publish() {
-        const int fd = m_fd;
-        m_fd = -1;
-        if (::close(fd) != 0)
-            fail(errno);
-        if (::rename(m_temp.c_str(), m_target.c_str()) != 0)
-            fail(errno);
-        m_published = true;
+        if (auto error = m_file.Commit())
+            fail(error);
     }
 
   private:
-    [[noreturn]] void fail(int err) const {
-        const auto code = win::ErrorFromErrno(err);
+    [[noreturn]] void fail(win::DWORD code) const {
         throw rtl::EInOutError(
             rtl::Format("Cannot create file \"%s\". %s", {m_local, win::SysErrorMessage(code)}),
             static_cast<int>(code));
     }
 
-    std::string m_local, m_target, m_temp;
-    int m_fd = -1;
-    bool m_published = false;
+    std::string m_local;
+    win::ReplacementFile m_file;
 };
 
 } // namespace

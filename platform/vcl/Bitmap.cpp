@@ -101,6 +101,21 @@ QImage decodeBitFields(QIODevice& device, const TBitmapHeader& h) {
     return image;
 }
 
+// Qt's readers refuse pictures of more than 128 MB (a 24-bit photo of 33.5 megapixels). The
+// header check has bounded the size already, so the limit is raised to the largest bitmap it
+// lets through; the limit is Qt's one for the whole process, so it is raised once (callers
+// may load pictures on several threads) and never lowered here.
+void liftReaderLimit() {
+    static const bool lifted = [] {
+        constexpr int limitMb = static_cast<int>(MaxBitmapPixels * 4 / (1024 * 1024));
+        const int current = QImageReader::allocationLimit();
+        if (current != 0 && current < limitMb)
+            QImageReader::setAllocationLimit(limitMb);
+        return true;
+    }();
+    (void)lifted;
+}
+
 QImage decode(QIODevice& device, qint64 size, TBitmapHeader& header) {
     const QByteArray head = device.read(static_cast<qint64>(BitmapHeadSize));
     header = ReadBitmapHeader(reinterpret_cast<const std::uint8_t*>(head.constData()),
@@ -109,6 +124,7 @@ QImage decode(QIODevice& device, qint64 size, TBitmapHeader& header) {
         return decodeBitFields(device, header);
     if (!device.seek(0))
         invalid();
+    liftReaderLimit();
     QImageReader reader(&device, "bmp");
     QImage image = reader.read();
     if (image.isNull() || image.width() != header.width || image.height() != header.height)

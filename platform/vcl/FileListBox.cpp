@@ -129,17 +129,31 @@ void TFileListBox::SetShowGlyphs(bool value) {
     Update();
 }
 
+namespace {
+
+// The name that reaches an entry, when it is not the name shown: the short name of a name the
+// code page cannot carry (two such files may both show as "??.jpg").
+constexpr int kReachRole = Qt::UserRole + 3;
+
+struct Entry {
+    std::string shown, reach;
+};
+
+} // namespace
+
 std::string TFileListBox::FileName() const {
     int index = ItemIndex();
     if (index < 0)
         return "";
-    return m_directory + (endsWithSeparator(m_directory) ? "" : "\\") + Items()[index];
+    const QByteArray reach = static_cast<QListWidget*>(Widget())->item(index)->data(kReachRole).toByteArray();
+    return m_directory + (endsWithSeparator(m_directory) ? "" : "\\") +
+           (reach.isEmpty() ? Items()[index] : reach.toStdString());
 }
 
 bool TFileListBox::fill(const std::string& folder) {
     if (!win::DirectoryExists(folder))
         return false;
-    std::vector<std::string> names;
+    std::vector<Entry> names;
     std::unordered_set<std::string> seen; // an entry two masks match is listed once
     const std::string prefix = folder + (endsWithSeparator(folder) ? "" : "\\");
     for (const std::string& mask : splitMasks(m_mask)) {
@@ -149,15 +163,16 @@ bool TFileListBox::fill(const std::string& folder) {
             rc == static_cast<int>(win::ERROR_ACCESS_DENIED) || rc == static_cast<int>(win::ERROR_DIRECTORY))
             return false; // the folder cannot be entered: the list stays as it was
         while (rc == 0) {
-            if (rec.Name != "." && rec.Name != ".." && wanted(rec.Attr, m_fileType) &&
-                seen.insert(rec.Name).second)
-                names.push_back(rec.Name);
+            const std::string reach =
+                rec.FindData.cAlternateFileName[0] ? std::string(rec.FindData.cAlternateFileName) : rec.Name;
+            if (rec.Name != "." && rec.Name != ".." && wanted(rec.Attr, m_fileType) && seen.insert(reach).second)
+                names.push_back({rec.Name, reach});
             rc = win::FindNext(rec);
         }
         win::FindClose(rec);
     }
-    std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return rtl::AnsiNameLess(a, b); });
+    std::stable_sort(names.begin(), names.end(),
+                     [](const Entry& a, const Entry& b) { return rtl::AnsiNameLess(a.shown, b.shown); });
     auto* list = static_cast<QListWidget*>(Widget());
     {
         const QSignalBlocker quiet(list);
@@ -165,11 +180,13 @@ bool TFileListBox::fill(const std::string& folder) {
         list->selectionModel()->clearCurrentIndex();
         Items().Clear();
         QFileIconProvider icons;
-        for (const std::string& n : names) {
-            Items().Insert(Items().Count(), n);
+        for (const Entry& n : names) {
+            Items().Insert(Items().Count(), n.shown);
+            QListWidgetItem* item = list->item(list->count() - 1);
+            if (n.reach != n.shown)
+                item->setData(kReachRole, QByteArray(n.reach.data(), static_cast<qsizetype>(n.reach.size())));
             if (m_showGlyphs)
-                list->item(list->count() - 1)
-                    ->setIcon(icons.icon(QFileInfo(QString::fromStdString(win::HostPath(prefix + n)))));
+                item->setIcon(icons.icon(QFileInfo(QString::fromStdString(win::HostPath(prefix + n.reach)))));
         }
     }
     list->viewport()->update();

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,13 +20,38 @@ namespace vcl {
 
 namespace detail {
 
-// The platform's list box: receiving the focus selects nothing (Qt would make the first row
-// current), and a selection the user makes is told apart from one the program makes.
+// The platform's single-selection list box, where Qt's item view differs from it: receiving
+// the focus selects nothing (Qt would make the first row current); only the left button
+// selects, following the pointer over the lines while held, and the click is told when it
+// comes up, wherever the pointer then is; a press below the last line does nothing; the user
+// cannot take the selection away (Qt's Ctrl+click and Ctrl+Space drop it); a letter selects
+// the next line that starts with it after the selected one. A selection the user makes is
+// told apart from one the program makes.
 class ListWidget : public QListWidget {
   public:
-    // The user is pressing the mouse or a key inside the list right now.
+    // The user is pressing the mouse (from a left press on a line to its release) or a key
+    // inside the list right now.
     bool mouseDown = false;
     bool keyDown = false;
+    // The left button came up after a press on a line.
+    std::function<void()> clicked;
+
+    void keyboardSearch(const QString& search) override {
+        const int n = count();
+        if (search.isEmpty() || n == 0)
+            return;
+        const QString letter = search.left(1);
+        const QList<QListWidgetItem*> selected = selectedItems();
+        const int from = selected.isEmpty() ? -1 : row(selected.front());
+        for (int step = 1; step <= n; ++step) {
+            const int next = (from + step) % n;
+            if (item(next)->text().startsWith(letter, Qt::CaseInsensitive)) {
+                if (next != from)
+                    selectRow(model()->index(next, 0));
+                return;
+            }
+        }
+    }
 
   protected:
     void focusInEvent(QFocusEvent* event) override {
@@ -35,14 +61,66 @@ class ListWidget : public QListWidget {
             selectionModel()->clearCurrentIndex();
     }
     void mousePressEvent(QMouseEvent* event) override {
+        event->accept();
+        // The right button leaves the selection to the context menu; the middle one does nothing.
+        if (event->button() != Qt::LeftButton)
+            return;
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (!index.isValid())
+            return; // below the last line
         mouseDown = true;
-        QListWidget::mousePressEvent(event);
+        selectRow(index);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        event->accept();
+        const QPoint at = event->position().toPoint();
+        if (!mouseDown || !viewport()->rect().contains(at))
+            return;
+        const QModelIndex index = indexAt(at);
+        if (index.isValid())
+            selectRow(index);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        event->accept();
+        if (event->button() != Qt::LeftButton || !mouseDown)
+            return;
         mouseDown = false;
+        if (clicked)
+            clicked();
+    }
+    // The second press of a double click selects as the first did; its release is a click too.
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        mousePressEvent(event);
+        if (!mouseDown)
+            return;
+        const QModelIndex index = currentIndex();
+        Q_EMIT doubleClicked(index);
+        Q_EMIT activated(index);
     }
     void keyPressEvent(QKeyEvent* event) override {
         keyDown = true;
-        QListWidget::keyPressEvent(event);
+        // Space selects nothing and, with Ctrl, drops nothing.
+        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Select)
+            event->accept();
+        else
+            QListWidget::keyPressEvent(event);
         keyDown = false;
+    }
+    // Whatever the modifiers, a line the user reaches becomes the one selected line.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override {
+        const QItemSelectionModel::SelectionFlags command = QListWidget::selectionCommand(index, event);
+        if (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
+            return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+        return command;
+    }
+
+  private:
+    void selectRow(const QModelIndex& index) {
+        if (selectionModel()->isSelected(index) && currentIndex() == index)
+            return;
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        scrollTo(index);
     }
 };
 
@@ -57,6 +135,7 @@ QListWidget* makeListWidget() {
     w->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     w->setSelectionMode(QAbstractItemView::SingleSelection);
     w->setUniformItemSizes(true);
+    w->setIconSize(QSize(16, 16)); // the platform's small icons
     w->setEditTriggers(QAbstractItemView::NoEditTriggers);
     w->setFrameShape(QFrame::Panel);
     w->setFrameShadow(QFrame::Sunken);
@@ -135,8 +214,7 @@ TListBox::TListBox(TComponent* owner)
             ItemClick();
     });
     // Every click on a line, also on the line already selected.
-    QObject::connect(list, &QListWidget::itemClicked, SignalContext(),
-                     [this](QListWidgetItem*) { ItemClick(); });
+    list->clicked = [this] { ItemClick(); };
     QObject::connect(list, &QListWidget::itemDoubleClicked, SignalContext(),
                      [this](QListWidgetItem*) { Fire(OnDblClick, this); });
 }
@@ -150,7 +228,10 @@ void TListBox::ItemClick() {
     Click();
 }
 
-TListBox::~TListBox() = default;
+TListBox::~TListBox() {
+    if (auto* list = static_cast<detail::ListWidget*>(Widget()))
+        list->clicked = nullptr;
+}
 
 TStrings& TListBox::Items() {
     return *m_lines;
@@ -220,6 +301,32 @@ int TListBox::ItemHeight() const {
     if (list->count() > 0)
         return list->sizeHintForRow(0);
     return list->fontMetrics().height();
+}
+
+void TListBox::SetIntegralHeight(bool value) {
+    m_integralHeight = value;
+    SetBounds(Left(), Top(), Width(), m_askedHeight >= 0 ? m_askedHeight : Height());
+}
+
+void TListBox::SetBounds(int left, int top, int width, int height) {
+    m_askedHeight = height;
+    TWinControl::SetBounds(left, top, width, fittedHeight(height));
+}
+
+int TListBox::fittedHeight(int asked) const {
+    auto* list = static_cast<QListWidget*>(Widget());
+    const int line = ItemHeight();
+    if (!m_integralHeight || !list || line <= 0)
+        return asked;
+    const int frame = 2 * list->frameWidth();
+    return std::max(1, (asked - frame) / line) * line + frame;
+}
+
+void TListBox::FontChanged() {
+    TWinControl::FontChanged();
+    // The lines' height follows the font.
+    if (m_integralHeight && m_askedHeight >= 0)
+        TWinControl::SetBounds(Left(), Top(), Width(), fittedHeight(m_askedHeight));
 }
 
 void TListBox::PrepareRepaint() {

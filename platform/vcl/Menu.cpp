@@ -8,7 +8,9 @@
 #include <vcl/Form.h>
 #include "Internal.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QFont>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -36,6 +38,10 @@ TMainMenu::TMainMenu(TComponent* owner) : TMenu(owner) {
     detail::ensureQtApplication();
     m_bar = new QMenuBar();
     m_bar->setNativeMenuBar(false);
+    // The bar shows the system's menu font, whatever font its form has.
+    QFont font = QApplication::font(m_bar);
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    m_bar->setFont(font);
     m_bar->hide();
     Items()->SetContainer(m_bar);
 }

@@ -40,7 +40,8 @@ void TMenuItem::SetCaption(const std::string& caption) {
     if (!m_qaction)
         return;
     m_qaction->setSeparator(IsLine());
-    m_qaction->setText(detail::toQt(caption));
+    // A line is only a line: Qt would write the text of a separator beside it.
+    m_qaction->setText(IsLine() ? QString() : detail::toQt(caption));
 }
 
 void TMenuItem::applyShortCut() {

@@ -3,12 +3,13 @@
 
 #include "WinInternal.h"
 
+#include <windows/FileReplace.h>
+
 #include <runtime/Cp1250.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/time.h>
 #include <sys/xattr.h>
@@ -24,35 +25,6 @@ DWORD failFor(const std::string& host, int err) {
 
 bool isReadOnly(const std::string& host, const struct stat& st) {
     return detail::attributesOf(host, detail::hostBaseName(host), st) & FILE_ATTRIBUTE_READONLY;
-}
-
-mode_t processUmask() {
-    if (FILE* f = std::fopen("/proc/self/status", "re")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f)) {
-            unsigned mask;
-            if (std::sscanf(line, "Umask: %o", &mask) == 1) {
-                std::fclose(f);
-                return static_cast<mode_t>(mask);
-            }
-        }
-        std::fclose(f);
-    }
-    return 022;
-}
-
-bool writeAll(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
 }
 
 // Copies the bytes, mode, stored attributes and modification time of `from` onto `to`.
@@ -74,7 +46,7 @@ DWORD copyContent(const std::string& from, const std::string& to) {
         ssize_t n = ::read(in, buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 || (n > 0 && !writeAll(out, buf, static_cast<std::size_t>(n)))) {
+        if (n < 0 || (n > 0 && !WriteAll(out, buf, static_cast<std::size_t>(n)))) {
             result = ErrorFromErrno(errno);
             break;
         }
@@ -92,29 +64,6 @@ DWORD copyContent(const std::string& from, const std::string& to) {
     if (::close(out) != 0 && result == ERROR_SUCCESS)
         result = ErrorFromErrno(errno);
     return result;
-}
-
-// Removes the temporary files that an earlier write of the same file left behind when it was
-// killed between writing and renaming: those that no open holds locked.
-void removeStaleTemporaries(const std::string& folder, const std::string& prefix) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return;
-    while (dirent* e = ::readdir(dir)) {
-        std::string_view name(e->d_name);
-        if (!name.starts_with(prefix) || name.size() != prefix.size() + 6)
-            continue;
-        int fd = ::openat(::dirfd(dir), e->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0)
-            continue;
-        struct flock probe = {};
-        probe.l_type = F_WRLCK;
-        probe.l_whence = SEEK_SET;
-        if (::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_UNLCK)
-            ::unlinkat(::dirfd(dir), e->d_name, 0);
-        ::close(fd);
-    }
-    ::closedir(dir);
 }
 
 } // namespace
@@ -145,70 +94,6 @@ bool readWholeFile(const std::string& hostPath, std::string& out) {
     ::close(fd);
     errno = err;
     return ok;
-}
-
-DWORD replaceFileAtomically(const std::string& hostPath, std::string_view bytes) {
-    // Write through a symbolic link to the file it names, not over the link.
-    std::string target = hostPath;
-    if (char* real = ::realpath(hostPath.c_str(), nullptr)) {
-        target = real;
-        std::free(real);
-    }
-    struct stat old;
-    const bool existed = ::stat(target.c_str(), &old) == 0;
-    const long long stored = existed ? storedAttributes(target) : -1;
-
-    const std::string folder = hostParent(target);
-    const std::string tempPrefix = "." + hostBaseName(target) + ".vltmp.";
-    removeStaleTemporaries(folder, tempPrefix);
-    std::string temp;
-    int fd = -1;
-    for (;;) {
-        temp = folder + "/" + tempPrefix + "XXXXXX";
-        fd = ::mkostemp(temp.data(), O_CLOEXEC);
-        if (fd < 0)
-            return ErrorFromErrno(errno);
-        // The lock tells other writers that this file is in use; one of them may have taken it
-        // for stale in the instant before the lock, so it must still be there once locked.
-        struct flock whole = {};
-        whole.l_type = F_WRLCK;
-        whole.l_whence = SEEK_SET;
-        ::fcntl(fd, F_OFD_SETLK, &whole);
-        struct stat self;
-        if (::fstat(fd, &self) != 0 || self.st_nlink > 0)
-            break;
-        ::close(fd);
-    }
-    auto abandon = [&](int err) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return ErrorFromErrno(err);
-    };
-    if (!writeAll(fd, bytes.data(), bytes.size()))
-        return abandon(errno);
-    if (stored >= 0)
-        storeAttributes(fd, static_cast<DWORD>(stored));
-    if (existed) {
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-            // An ordinary user cannot give the file away; it stays theirs.
-        }
-        ::fchmod(fd, old.st_mode & 07777);
-    } else {
-        ::fchmod(fd, 0666 & ~processUmask());
-    }
-    if (::fsync(fd) != 0)
-        return abandon(errno);
-    // Renamed while still open, so that the lock guards the file until it has its name.
-    if (::rename(temp.c_str(), target.c_str()) != 0)
-        return abandon(errno);
-    if (::close(fd) != 0)
-        return ErrorFromErrno(errno);
-    int dir = ::open(hostParent(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return ERROR_SUCCESS;
 }
 
 } // namespace detail
@@ -322,73 +207,26 @@ BOOL CopyFileA(const char* from, const char* to, BOOL failIfExists) {
     return TRUE;
 }
 
-namespace {
-
-// A file with no name yet in `folder`. `tmpName` is set when the system cannot make a nameless
-// file and a hidden named one stands in.
-int openNameless(const std::string& folder, std::string& tmpName) {
-    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd >= 0)
-        return fd;
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-        return -1;
-    tmpName = folder + "/.vlnew-XXXXXX";
-    fd = ::mkostemp(tmpName.data(), O_CLOEXEC);
-    if (fd >= 0)
-        ::fchmod(fd, 0666 & ~processUmask());
-    return fd;
-}
-
-// Gives the finished file its name; fails, leaving nothing, when the name is taken.
-int publish(int fd, const std::string& tmpName, const std::string& target) {
-    int rc;
-    if (tmpName.empty()) {
-        const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
-        rc = ::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW);
-    } else {
-        rc = ::link(tmpName.c_str(), target.c_str());
-    }
-    return rc == 0 ? 0 : errno;
-}
-
-} // namespace
-
 bool WriteNewFile(std::string_view windowsPath, const std::function<bool(int fd)>& write) {
     const std::string target = HostPathForNewFile(windowsPath);
     if (target.empty())
         return false;
     if (target.back() == '/')
         return detail::fail(ERROR_INVALID_NAME, false);
-    struct stat st;
-    if (::lstat(target.c_str(), &st) == 0)
-        return detail::fail(ERROR_FILE_EXISTS, false);
-    const std::string folder = detail::hostParent(target);
-    std::string tmpName;
-    int fd = openNameless(folder, tmpName);
-    if (fd < 0)
-        return detail::fail(failFor(target, errno), false);
-    DWORD error = ERROR_SUCCESS;
-    errno = 0;
-    if (!write(fd))
-        error = errno ? ErrorFromErrno(errno) : ERROR_WRITE_FAULT;
-    else if (::fsync(fd) != 0)
-        error = ErrorFromErrno(errno);
-    else if (int err = publish(fd, tmpName, target))
-        error = err == EEXIST ? ERROR_FILE_EXISTS : ErrorFromErrno(err);
-    if (!tmpName.empty())
-        ::unlink(tmpName.c_str());
-    ::close(fd);
-    if (error != ERROR_SUCCESS)
+    ReplacementFile file;
+    ReplacementFile::Options options;
+    options.followLink = false;
+    options.exclusive = true;
+    if (DWORD error = file.Open(target, options))
         return detail::fail(error, false);
-    // The new name is on disk only once its folder is.
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        const bool flushed = ::fsync(dir) == 0;
-        const int err = errno;
-        ::close(dir);
-        if (!flushed)
-            return detail::fail(ErrorFromErrno(err), false);
+    errno = 0;
+    if (!write(file.Descriptor())) {
+        const DWORD error = errno ? ErrorFromErrno(errno) : ERROR_WRITE_FAULT;
+        file.Abandon();
+        return detail::fail(error, false);
     }
+    if (DWORD error = file.Commit())
+        return detail::fail(error, false);
     SetLastError(ERROR_SUCCESS);
     return true;
 }

@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace win {
@@ -137,6 +138,13 @@ class Listing {
     }
     const char* cName(std::size_t i) const { return m_pool.c_str() + m_entries[i].offset; }
     unsigned char type(std::size_t i) const { return m_entries[i].type; }
+    // The layer's short name of entry `i`, "" for a name the code page carries.
+    std::string_view shortName(std::size_t i) const {
+        if (m_shortNames.empty())
+            return {};
+        const auto it = m_shortNames.find(std::string(name(i)));
+        return it == m_shortNames.end() ? std::string_view() : std::string_view(it->second);
+    }
 
     bool isOpen() const { return m_dir != nullptr; }
     int fd() const { return ::dirfd(m_dir); }
@@ -163,6 +171,7 @@ class Listing {
     std::string m_prefix; // the folder's host path ended by "/"
     std::string m_pool;   // host names, one after another: no allocation per entry
     std::vector<Entry> m_entries;
+    std::unordered_map<std::string, std::string> m_shortNames; // of the lossy names, by host name
 };
 
 DWORD Listing::read(std::string_view p, Keep keep, bool& passedOver) {
@@ -189,12 +198,15 @@ DWORD Listing::read(std::string_view p, Keep keep, bool& passedOver) {
     Matcher matches(expr);
     bool dots[2] = {false, false};
     std::string converted;
+    std::vector<std::string> lossy; // all of the folder's, so that short names never depend on the mask
     while (dirent* e = ::readdir(m_dir)) {
         std::string_view n(e->d_name);
         if (n == "." || n == "..") {
             dots[n.size() - 1] = true;
             continue;
         }
+        if (!isAscii(n) && detail::lossyName(n))
+            lossy.emplace_back(n);
         // The mask applies to the name the program sees.
         if (!matches(shownName(n, converted)))
             continue;
@@ -204,6 +216,8 @@ DWORD Listing::read(std::string_view p, Keep keep, bool& passedOver) {
         }
         add(n, e->d_type);
     }
+    for (auto& [longName, shortName] : detail::shortNames(std::move(lossy)))
+        m_shortNames.emplace(std::move(longName), std::move(shortName));
     // Names in the host's byte order, so every search of an unchanged folder gives one order.
     std::sort(m_entries.begin(), m_entries.end(), [this](const Entry& a, const Entry& b) {
         return std::string_view(m_pool).substr(a.offset, a.length) <
@@ -266,6 +280,10 @@ bool fillNext(FindObject& f, WIN32_FIND_DATAA& data) {
         }
         std::memcpy(data.cFileName, shown.data(), shown.size());
         data.cFileName[shown.size()] = '\0';
+        const std::string_view alias = l.shortName(i);
+        if (!alias.empty())
+            std::memcpy(data.cAlternateFileName, alias.data(),
+                        std::min(alias.size(), sizeof data.cAlternateFileName - 1));
         return true;
     }
     l.close(); // nothing more to look up: the folder's descriptor goes back now

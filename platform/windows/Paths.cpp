@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <unistd.h>
@@ -115,17 +117,22 @@ bool entryExists(const std::string& p) {
 }
 
 // The entry of `folder` whose name equals `name` without regard to case (Windows-1250 rules);
-// of several, the first in byte order, so the choice is stable.
+// of several, the first in byte order, so the choice is stable. Failing that, the entry whose
+// short name it is.
 bool findCaseless(const std::string& folder, const std::string& name, std::string& found) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return false;
     const std::string wanted = rtl::AnsiUpperCase(rtl::utf8ToCp1250(name));
+    const bool maybeShort = wanted.find('~') != std::string::npos;
+    std::vector<std::string> lossy;
     bool any = false;
     while (dirent* e = ::readdir(dir)) {
         std::string_view n(e->d_name);
         if (n == "." || n == "..")
             continue;
+        if (maybeShort && detail::lossyName(n))
+            lossy.emplace_back(n);
         if (rtl::AnsiUpperCase(rtl::utf8ToCp1250(n)) != wanted)
             continue;
         if (!any || n < std::string_view(found)) {
@@ -134,12 +141,63 @@ bool findCaseless(const std::string& folder, const std::string& name, std::strin
         }
     }
     ::closedir(dir);
-    return any;
+    if (any || lossy.empty())
+        return any;
+    for (auto& [longName, shortName] : detail::shortNames(std::move(lossy)))
+        if (shortName == wanted) {
+            found = std::move(longName);
+            return true;
+        }
+    return false;
 }
 
 } // namespace
 
 namespace detail {
+
+bool lossyName(std::string_view hostName) {
+    bool ascii = true;
+    for (char c : hostName)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    return !ascii && rtl::cp1250ToUtf8(rtl::utf8ToCp1250(hostName)) != hostName;
+}
+
+std::vector<std::pair<std::string, std::string>> shortNames(std::vector<std::string> lossyNames) {
+    std::sort(lossyNames.begin(), lossyNames.end());
+    // The characters a short name keeps: letters and digits of the code page, upper-cased.
+    auto kept = [](std::string_view text, std::size_t most) {
+        std::string out;
+        for (char c : rtl::AnsiUpperCase(std::string(text))) {
+            const auto u = static_cast<unsigned char>(c);
+            if (out.size() < most && (std::isalnum(u) || u >= 0xC0))
+                out += c;
+        }
+        return out;
+    };
+    std::vector<std::pair<std::string, std::string>> out;
+    std::vector<std::pair<std::string, int>> counts; // basis with extension, names so far
+    for (std::string& name : lossyNames) {
+        const std::string shown = rtl::utf8ToCp1250(name);
+        const std::size_t dot = shown.rfind('.');
+        const std::string stem = shown.substr(0, dot);
+        const std::string extension = dot == std::string::npos ? "" : kept(shown.substr(dot + 1), 3);
+        std::uint32_t hash = 2166136261u; // FNV-1a over the host name
+        for (char c : name)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>((hash ^ (hash >> 16)) & 0xFFFF));
+        const std::string basis = kept(stem, 2) + hex + (extension.empty() ? "" : "." + extension);
+        auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == basis; });
+        if (it == counts.end())
+            it = counts.insert(counts.end(), {basis, 0});
+        const int n = ++it->second;
+        const std::size_t cut = basis.find('.');
+        std::string shortName = basis.substr(0, cut) + "~" + std::to_string(n) +
+                                (cut == std::string::npos ? "" : basis.substr(cut));
+        out.emplace_back(std::move(name), std::move(shortName));
+    }
+    return out;
+}
 
 Resolved resolve(std::string_view windowsPath) {
     std::string s(windowsPath);

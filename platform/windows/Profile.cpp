@@ -4,6 +4,8 @@
 
 #include "WinInternal.h"
 
+#include <windows/FileReplace.h>
+
 #include <runtime/Cp1250.h>
 #include <runtime/SysUtils.h>
 
@@ -375,7 +377,7 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
 
     if (utf16)
         out = std::string(kUtf16Mark) + detail::utf8ToUtf16le(out);
-    DWORD result = detail::replaceFileAtomically(r.host, out);
+    DWORD result = ReplaceFileContent(r.host, out);
     if (result != ERROR_SUCCESS)
         return detail::fail(result, FALSE);
     SetLastError(ERROR_SUCCESS);

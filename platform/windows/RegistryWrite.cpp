@@ -4,6 +4,8 @@
 
 #include "WinInternal.h"
 
+#include <windows/FileReplace.h>
+
 #include <runtime/Cp1250.h>
 #include <runtime/SysUtils.h>
 
@@ -53,6 +55,49 @@ std::string quoted(std::string_view s) {
         out += c;
     }
     return out + '"';
+}
+
+// A line of the file can hold any character but the control ones: a line feed or a carriage
+// return would end the line, and the registry editor reads none of them within quotes.
+bool quotable(std::string_view s) {
+    for (char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+// The line that sets string value `name` (both Windows-1250), in the file's own text: quoted,
+// or, for a value no quotes can carry, as the string type's bytes ("hex(1):"), terminating
+// zero included (Windows-1250 in a REGEDIT4 file, UTF-16LE in a version 5.00 file), wrapped
+// as the registry editor wraps them, so that the file reads back to the same value.
+std::string valueLine(std::string_view name, std::string_view value, bool unicode, const std::string& eol) {
+    auto own = [&](std::string_view cp1250) {
+        return unicode ? rtl::cp1250ToUtf8(cp1250) : std::string(cp1250);
+    };
+    const std::string head = quoted(name) + "=";
+    if (quotable(value))
+        return own(head + quoted(value)) + eol;
+    const std::string bytes =
+        unicode ? utf8ToUtf16le(rtl::cp1250ToUtf8(value)) + std::string(2, '\0') : std::string(value) + '\0';
+    std::string line = own(head) + "hex(1):";
+    std::size_t column = head.size() + 7;
+    static constexpr char digits[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        line += digits[b >> 4];
+        line += digits[b & 15];
+        column += 2;
+        if (i + 1 == bytes.size())
+            break;
+        line += ',';
+        if (++column > 76) {
+            line += "\\" + eol + "  ";
+            column = 2;
+        }
+    }
+    return line + eol;
 }
 
 // Upper case, single backslashes, no leading or trailing ones.
@@ -109,7 +154,7 @@ DWORD writeRegistryString(HKEY root, std::string_view keyPath, std::string_view 
 
     const std::string wantedKey = keyKey(keyPath);
     const std::string wantedName = rtl::AnsiUpperCase(name);
-    const std::string newLine = own(quoted(name) + "=" + quoted(value)) + eol;
+    const std::string newLine = valueLine(name, value, unicode, eol);
     std::size_t section = lines.size();
     for (std::size_t i = 0; i < lines.size() && section == lines.size(); ++i) {
         std::string_view line = trimRegistryText(lines[i]);
@@ -172,7 +217,7 @@ DWORD writeRegistryString(HKEY root, std::string_view keyPath, std::string_view 
     std::error_code ec;
     if (missing && !std::filesystem::create_directories(folder, ec) && ec)
         return ERROR_PATH_NOT_FOUND;
-    return replaceFileAtomically(file, out);
+    return ReplaceFileContent(file, out);
 }
 
 } // namespace win::detail

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace win::detail {
@@ -27,6 +28,17 @@ Resolved resolve(std::string_view windowsPath);
 // Resolves a path argument of a call; an empty, null or unmappable path sets the last error
 // (path not found) and gives false.
 bool resolveArgument(const char* path, Resolved& resolved);
+
+// Host names the code page cannot carry (their Windows-1250 form reads back as another name,
+// "中国.jpg" as "??.jpg") get a short name of the layer's own, as the platform gives a long
+// name its 8.3 alias, so that every entry can be reached by a Windows-form name: a basis made
+// from the name ("5A1C" from a hash of it, up to two letters of the name before it), "~N"
+// and the first three characters of the extension ("5A1C~1.JPG"). N counts the folder's names
+// of the same basis and extension in the host's byte order.
+bool lossyName(std::string_view hostName);
+// The short names of a folder's lossy names (all of them, each once, in any order); the
+// result holds (name, short name) pairs.
+std::vector<std::pair<std::string, std::string>> shortNames(std::vector<std::string> lossyNames);
 
 // The code for a missing entry: ERROR_FILE_NOT_FOUND when its folder exists, else
 // ERROR_PATH_NOT_FOUND.
@@ -91,11 +103,6 @@ bool readWholeFile(int fd, std::string& out);
 // it is, so a round trip gives the same bytes.
 std::string utf16leToUtf8(std::string_view bytes);
 std::string utf8ToUtf16le(std::string_view text);
-
-// Writes `bytes` as the new content of `hostPath` so that a crash or full disk leaves either
-// the old or the new file whole: temporary file in the same folder, fsync, rename over.
-// Keeps an existing file's mode, owner and stored attributes. Returns 0 or an error code.
-DWORD replaceFileAtomically(const std::string& hostPath, std::string_view bytes);
 
 // The registry's folder (VL_REGISTRY, by default $HOME/.config/vl-suite/registry).
 std::string registryFolder();

@@ -1,7 +1,10 @@
 #pragma once
 
-// The archive being written: a temporary file beside its final name, buffered, that takes the
-// final name only when it is whole. Dropped without commit, it is removed.
+// The archive being written: a replacement file (the Windows layer's) beside its final name,
+// buffered, that takes the final name only when it is whole. Dropped without commit, it is
+// removed.
+
+#include <windows/FileReplace.h>
 
 #include <cstdint>
 #include <string>
@@ -12,7 +15,6 @@ namespace ziplib {
 class ArchiveFile {
   public:
     ArchiveFile() = default;
-    ~ArchiveFile();
     ArchiveFile(const ArchiveFile&) = delete;
     ArchiveFile& operator=(const ArchiveFile&) = delete;
 
@@ -32,16 +34,10 @@ class ArchiveFile {
   private:
     bool flush();
 
-    int m_fd = -1;
-    std::string m_temp;
-    std::string m_final;
+    win::ReplacementFile m_file;
     std::string m_buffer;
     std::uint64_t m_offset = 0;
     bool m_failed = false;
 };
-
-// A name for a new file beside `hostPath` that no other file has: "<hostPath>.~vlXXXXXX".
-// The file is created (mode 0666 less the umask) and its descriptor returned, or -1.
-int CreateBeside(const std::string& hostPath, std::string& tempPath);
 
 } // namespace ziplib

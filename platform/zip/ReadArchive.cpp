@@ -368,6 +368,9 @@ bool ReadArchive::readDirectory() {
             entry.name = std::move(unicodeName);
         else
             entry.name = cp437ToUtf8(raw);
+        // A name ends at a 0 byte, as a text does: nothing after one can reach a path.
+        if (const std::size_t zero = entry.name.find('\0'); zero != std::string::npos)
+            entry.name.resize(zero);
         entry.offset += shift;
         entry.folder = !entry.name.empty() && (entry.name.back() == '/' || entry.name.back() == '\\');
         const bool known = method == kStored || method == kDeflated ||

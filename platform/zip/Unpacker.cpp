@@ -1,8 +1,8 @@
 #include "Unpacker.h"
 
-#include "ArchiveFile.h"
 #include "EntryNames.h"
 
+#include <windows/FileReplace.h>
 #include <windows/Windows.h>
 
 #include <runtime/Cp1250.h>
@@ -281,46 +281,33 @@ class Unpacking {
 
     // Writes one file under a temporary name beside its own, which it takes once it is whole.
     int extract(const Task& task, ReadBuffers& buffers) {
-        std::string temp;
-        const int out = CreateBeside(task.hostPath, temp);
-        if (out < 0)
+        win::ReplacementFile file;
+        win::ReplacementFile::Options options;
+        // A link at an entry's place is replaced, never written through: nothing lands outside
+        // the target folder. The files are flushed by the system in its own time, as any
+        // unpacker's are.
+        options.followLink = false;
+        options.durable = false;
+        if (file.Open(task.hostPath, options) != win::ERROR_SUCCESS)
             return ZIP_WRITE_FAILED;
-        int result = m_archive.read(task.entry, buffers, [&](const char* bytes, std::size_t n) {
-            if (!writeAll(out, bytes, n))
+        const int out = file.Descriptor();
+        const int result = m_archive.read(task.entry, buffers, [&](const char* bytes, std::size_t n) {
+            if (!win::WriteAll(out, bytes, n))
                 return false;
             m_counters.bytes += n;
             return true;
         });
-        if (result == ZIP_OK) {
-            const std::time_t modified = m_archive.entries()[task.entry].modified;
-            if (modified > 0) {
-                const struct timespec times[2] = {{0, UTIME_OMIT}, {modified, 0}};
-                ::futimens(out, times);
-            }
+        if (result != ZIP_OK)
+            return result; // the file goes with `file`
+        const std::time_t modified = m_archive.entries()[task.entry].modified;
+        if (modified > 0) {
+            const struct timespec times[2] = {{0, UTIME_OMIT}, {modified, 0}};
+            ::futimens(out, times);
         }
-        if (::close(out) != 0 && result == ZIP_OK)
-            result = ZIP_WRITE_FAILED;
-        if (result == ZIP_OK && ::rename(temp.c_str(), task.hostPath.c_str()) != 0)
-            result = ZIP_WRITE_FAILED;
-        if (result != ZIP_OK) {
-            ::unlink(temp.c_str());
-            return result;
-        }
+        if (file.Commit() != win::ERROR_SUCCESS)
+            return ZIP_WRITE_FAILED;
         m_counters.files += 1;
         return ZIP_OK;
-    }
-
-    static bool writeAll(int fd, const char* bytes, std::size_t n) {
-        while (n > 0) {
-            const ssize_t done = ::write(fd, bytes, n);
-            if (done < 0 && errno == EINTR)
-                continue;
-            if (done <= 0)
-                return false;
-            bytes += done;
-            n -= static_cast<std::size_t>(done);
-        }
-        return true;
     }
 
     const ReadArchive& m_archive;

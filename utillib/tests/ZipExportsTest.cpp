@@ -238,6 +238,30 @@ TEST_F(ZipExports, PackedFolderComesBackThroughUnZip) {
     EXPECT_EQ(vltest::ReadFile(host("back/dwa.txt")), "dwa");
 }
 
+// Names up to the system's limit of 255 bytes, for the archive and for what it holds: a file
+// packed into an archive of such a name; an entry of such a name unpacked over an older copy.
+TEST_F(ZipExports, LongestNamesPackAndUnpack) {
+    for (std::size_t length : {246u, 250u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string file = std::string(length - 4, 'f') + ".txt";
+        const std::string archive = std::string(length - 4, 'a') + ".zip";
+        const std::string folder = "long" + std::to_string(length);
+        put(folder + "/src/" + file, "content " + std::to_string(length));
+        put(folder + "/back/" + file, "older copy");
+        const std::string windowsFolder = "C:\\" + folder + "\\";
+        EXPECT_EQ(VELTZip((windowsFolder + "src\\*.*").c_str(), (windowsFolder + archive).c_str(), "", 6, 0, 0, 0,
+                          nullptr),
+                  0);
+        EXPECT_EQ(names(folder + "/" + archive), std::vector<std::string>{file});
+        ASSERT_TRUE(vltest::MakeZip(host(folder + "/in.zip"), {{file, "unpacked " + std::to_string(length)}}));
+        EXPECT_EQ(VELTUnZip((windowsFolder + "in.zip").c_str(), (windowsFolder + "back").c_str(), 0, 0, 0, 0, nullptr),
+                  0);
+        EXPECT_EQ(vltest::ReadFile(host(folder + "/back/" + file)), "unpacked " + std::to_string(length));
+        EXPECT_EQ(vltest::ListFolder(host(folder)), (std::vector<std::string>{archive, "back", "in.zip", "src"}));
+        EXPECT_EQ(vltest::ListFolder(host(folder + "/back")), std::vector<std::string>{file});
+    }
+}
+
 TEST_F(ZipExports, WindowAskedForGivesItsHandle) {
     put("src/a.txt", "alpha");
     std::int32_t window = 1;

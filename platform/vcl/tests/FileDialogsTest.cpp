@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -411,8 +412,24 @@ TEST_F(FileDialogsTest, PicturePanelFollowsTheSelection) {
     } cases[] = {
         {"obraz.bmp", " (64x32)", true},    {"ikona.ico", " (32x32)", true},
         {"notatka.txt", "Picture:", false}, {"szkic.emf", "Picture:", false},
-        {"rysunek.wmf", "Picture:", false},
+        {"rysunek.wmf", "Picture:", false}, {"aparat.bmp", " (8000x6000)", true},
     };
+    // A camera's 48 megapixels as a 24-bit bitmap (black): the header, then the rows.
+    {
+        std::string head(54, '\0');
+        auto put32 = [&](std::size_t at, std::uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                head[at + i] = static_cast<char>(v >> (8 * i));
+        };
+        const std::uint32_t pixelBytes = 8000 * 3 * 6000;
+        head[0] = 'B', head[1] = 'M';
+        put32(2, 54 + pixelBytes), put32(10, 54), put32(14, 40), put32(18, 8000), put32(22, 6000);
+        head[26] = 1, head[28] = 24;
+        put32(34, pixelBytes);
+        const std::string path = root + "/c/Dane/aparat.bmp";
+        std::ofstream(path, std::ios::binary) << head;
+        fs::resize_file(path, 54 + pixelBytes);
+    }
     TOpenPictureDialog dialog(nullptr);
     dialog.SetFilter("Wszystkie|*.*");
     dialog.SetInitialDir("C:\\Dane");

@@ -470,6 +470,122 @@ TEST(PictureLoading, ACopySharesThePixelsAndAnEmptySourceClears) {
 }
 
 namespace {
+
+// The largest difference of one colour channel between our decoding and ImageMagick's.
+int largestDifferenceFromImageMagick(const QImage& ours, const std::string& path) {
+    const std::string theirs = imageMagickPixels(path);
+    const QImage rgba = ours.convertToFormat(QImage::Format_RGBA8888);
+    const std::size_t row = static_cast<std::size_t>(rgba.width()) * 4;
+    if (theirs.size() != row * static_cast<std::size_t>(rgba.height()))
+        return 256;
+    int largest = 0;
+    for (int y = 0; y < rgba.height(); ++y)
+        for (std::size_t i = 0; i < row; ++i)
+            largest = std::max(largest, std::abs(static_cast<unsigned char>(theirs[y * row + i]) -
+                                                 static_cast<int>(rgba.constScanLine(y)[i])));
+    return largest;
+}
+
+// Where a marker (0xFF, `code`) first stands in a JPEG file.
+std::size_t markerAt(const std::string& jpeg, unsigned char code) {
+    return jpeg.find(std::string{'\xFF', static_cast<char>(code)});
+}
+
+} // namespace
+
+TEST(JpegLoading, EveryKindDecodesAsImageMagickDoes) {
+    const PictureFiles& f = files();
+    const struct {
+        const char* name;
+        const char* options;
+        QImage::Format format;
+    } cases[] = {
+        {"colour.jpg", "-quality 90", QImage::Format_RGB32},
+        {"colour444.jpg", "-quality 95 -sampling-factor 1x1", QImage::Format_RGB32},
+        {"progressive.jpg", "-interlace Plane", QImage::Format_RGB32},
+        {"grey.jpg", "-colorspace Gray", QImage::Format_Grayscale8},
+        {"cmyk.jpg", "-colorspace CMYK", QImage::Format_RGB32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.sh("convert " + f.file("src.png") + " " + c.options + " " + f.file(c.name));
+        TJPEGImage jpeg;
+        jpeg.LoadFromFile(f.file(c.name));
+        EXPECT_EQ(jpeg.Width(), 67);
+        EXPECT_EQ(jpeg.Height(), 41);
+        EXPECT_EQ(jpeg.Image().format(), c.format);
+        // The same decoder with its default (exact) transform; ImageMagick turns CMYK into RGB
+        // with its own rounding.
+        EXPECT_LE(largestDifferenceFromImageMagick(jpeg.Image(), f.file(c.name)),
+                  std::string(c.name) == "cmyk.jpg" ? 2 : 0);
+    }
+}
+
+// Missing or corrupt data fails with the decoder's message, as a file that is no JPEG does;
+// data after the end marker and an unknown JFIF revision are no damage.
+TEST(JpegDamage, MissingOrCorruptDataFailsWithTheDecodersMessage) {
+    const PictureFiles& f = files();
+    f.sh("convert -size 300x200 -seed 5 plasma:fractal -quality 90 " + f.file("whole.jpg"));
+    f.sh("convert " + f.file("whole.jpg") + " -interlace Plane " + f.file("whole-progressive.jpg"));
+    const std::string whole = f.read("whole.jpg"), progressive = f.read("whole-progressive.jpg");
+    ASSERT_EQ(whole.substr(whole.size() - 2), "\xFF\xD9");
+    const std::size_t scan = markerAt(whole, 0xDA), frame = markerAt(whole, 0xC0);
+    ASSERT_NE(scan, std::string::npos);
+    ASSERT_NE(frame, std::string::npos);
+    const std::string middle = whole.substr(0, (scan + whole.size()) / 2);
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string message; // "" when the picture loads; else the beginning of the message
+    };
+    const Case cases[] = {
+        {"cut in the middle", middle, "JPEG error: Premature end of JPEG file"},
+        {"progressive, cut in the middle", progressive.substr(0, progressive.size() / 2),
+         "JPEG error: Premature end of JPEG file"},
+        {"cut before the end marker", whole.substr(0, whole.size() - 2),
+         "JPEG error: Premature end of JPEG file"},
+        {"end marker in the middle of the data", middle + "\xFF\xD9",
+         "JPEG error: Corrupt JPEG data: premature end of data segment"},
+        {"junk before the end marker", whole.substr(0, whole.size() - 2) + std::string(300, 'j') + "\xFF\xD9",
+         "JPEG error: Corrupt JPEG data: "},
+        {"no JPEG", "not a picture at all", "JPEG error: Not a JPEG file: starts with 0x6e 0x6f"},
+        {"empty", "", "JPEG error: "},
+        {"too large",
+         [&] {
+             std::string b = whole; // 20000 x 20000, more pixels than any bitmap may have
+             b[frame + 5] = b[frame + 7] = '\x4E';
+             b[frame + 6] = b[frame + 8] = '\x20';
+             return b;
+         }(),
+         "JPEG error: Picture too large (20000 x 20000 pixels)"},
+        {"data after the end marker", whole + std::string(100, '\0') + "trailer", ""},
+        {"unknown JFIF revision",
+         [&] {
+             std::string b = whole;
+             b[whole.find("JFIF") + 5] = '\x03';
+             return b;
+         }(),
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.write("case.jpg", c.bytes);
+        TPicture picture;
+        picture.LoadFromFile(f.file("whole.jpg"));
+        try {
+            picture.LoadFromFile(f.file("case.jpg"));
+            EXPECT_EQ(c.message, "") << "loaded";
+            EXPECT_EQ(picture.Width(), 300);
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_NE(c.message, "") << e.Message();
+            EXPECT_EQ(e.Message().substr(0, c.message.size()), c.message);
+            EXPECT_EQ(picture.Width(), 300) << "the picture held before stays";
+        }
+    }
+}
+
+namespace {
 // Smooth scaling blends neighbours a little even in the middle of a cell.
 bool near(QRgb a, QRgb b) {
     return std::abs(qRed(a) - qRed(b)) <= 8 && std::abs(qGreen(a) - qGreen(b)) <= 8 &&

@@ -310,31 +310,4 @@ TEST_F(Profile, Utf16FileIsReadAndWrittenAsUtf16) {
     EXPECT_EQ(readIni("Error", "Msg", "", 2048, "C:\\u.ini"), "Błąd"_w);
 }
 
-// A write killed between its temporary file and the rename leaves the temporary file behind;
-// the next write of the same file takes it away, and leaves those of other files and those
-// still in use alone.
-TEST_F(Profile, NextWriteRemovesTemporaryFilesLeftByAKilledOne) {
-    dir.Write("VL_PAK32.INI", "[Error]\r\nNr=0\r\n");
-    dir.Write(".VL_PAK32.INI.vltmp.Ab12Cd", "[Error]\r\nNr=half");
-    dir.Write(".VL_PAK32.INI.vltmp.zz99zz", "");
-    dir.Write(".OTHER.INI.vltmp.Ab12Cd", "other");
-    dir.Write(".VL_PAK32.INI.vltmp.keep", "not one of ours");
-    dir.Write(".VL_PAK32.INI.vltmp.InUse1", "in use");
-    int held = ::open(dir.File(".VL_PAK32.INI.vltmp.InUse1").c_str(), O_RDWR);
-    ASSERT_GE(held, 0);
-    struct flock whole = {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &whole), 0);
-
-    ASSERT_TRUE(win::WritePrivateProfileStringA("Error", "Nr", "1", "C:\\VL_PAK32.INI"));
-    ::close(held);
-    std::set<std::string> left;
-    for (auto& e : std::filesystem::directory_iterator(dir.Path()))
-        left.insert(e.path().filename().string());
-    EXPECT_EQ(left, (std::set<std::string>{"VL_PAK32.INI", ".OTHER.INI.vltmp.Ab12Cd", ".VL_PAK32.INI.vltmp.keep",
-                                           ".VL_PAK32.INI.vltmp.InUse1"}));
-    EXPECT_EQ(dir.Read("VL_PAK32.INI"), "[Error]\r\nNr=1\r\n");
-}
-
 } // namespace

@@ -59,6 +59,20 @@ class Wallpaper : public ::testing::Test {
             return "<no value>";
         return std::string(buf, size - 1);
     }
+    // Any string value as the registry reads it back; "<none>" when it cannot be read.
+    std::string value(const char* keyPath, const char* name) const {
+        win::HKEY key = 0;
+        if (win::RegOpenKeyExA(win::HKEY_CURRENT_USER, keyPath, 0, win::KEY_READ, &key) != win::ERROR_SUCCESS)
+            return "<none>";
+        char buf[1024] = {};
+        win::DWORD size = sizeof buf, type = 0;
+        const win::LONG rc =
+            win::RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<win::BYTE*>(buf), &size);
+        win::RegCloseKey(key);
+        if (rc != win::ERROR_SUCCESS || type != win::REG_SZ || size == 0)
+            return "<none>";
+        return std::string(buf, size - 1);
+    }
 
     TempDir dir;
     ScopedEnv registry{"VL_REGISTRY", dir.File("registry")};
@@ -138,6 +152,67 @@ TEST_F(Wallpaper, OnlyTheWallpaperActionIsKnownAndWithoutTheFlagNothingIsStored)
     std::string path = "C:\\a.bmp";
     EXPECT_EQ(win::SystemParametersInfoA(win::SPI_SETDESKWALLPAPER, 0, path.data(), 0), win::TRUE);
     EXPECT_FALSE(std::filesystem::exists(dir.File("registry/HKEY_CURRENT_USER.reg")));
+}
+
+TEST_F(Wallpaper, AControlCharacterInThePathIsStoredAsTextBytesAndReadsBack) {
+    putHive("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n\"Wallpaper\"=\"C:\\\\a.bmp\"\r\n"
+            "\"TileWallpaper\"=\"0\"\r\n");
+    ASSERT_EQ(set("C:\\a\nb.bmp"), win::TRUE);
+    // A string value in bytes, as the registry editor writes one it cannot quote, with the
+    // terminating zero.
+    EXPECT_EQ(hive(), "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"
+                      "\"Wallpaper\"=hex(1):43,3a,5c,61,0a,62,2e,62,6d,70,00\r\n"
+                      "\"TileWallpaper\"=\"0\"\r\n");
+    EXPECT_EQ(stored(), "C:\\a\nb.bmp");
+}
+
+// Every name a file may have, written and read back in both formats, one after another in the
+// same file (each replacing the last, long byte lists over several lines included), with the
+// values around it kept.
+TEST_F(Wallpaper, EveryPathReadsBackAsWrittenInBothFormats) {
+    const std::string polish = "Zdjęcia łąka ŻÓŁW"_w;
+    const std::string paths[] = {
+        "C:\\Moje \"tapety\"\\a.bmp",
+        "C:\\linia\ndruga.bmp",
+        "C:\\powrot\rkaretki.bmp",
+        "C:\\oba\r\nkonce.bmp\r\n",
+        "C:\\tab\tulator\t.bmp",
+        "C:\\del\x7F.bmp",
+        "C:\\" + polish + "\\x.bmp",
+        "C:\\" + polish + "\\\x01\x1f\n\"\\" + std::string(200, 'p') + ".bmp",
+        "C:\\koniec\\",
+        " C:\\blanks around.bmp ",
+        "C:\\plain.bmp",
+    };
+    const std::string before = "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"
+                               "\"Wallpaper\"=\"C:\\\\a.bmp\"\r\n"
+                               "\"TileWallpaper\"=\"0\"\r\n"
+                               "\r\n"
+                               "[HKEY_CURRENT_USER\\Software\\Velt]\r\n"
+                               "\"Wersja\"=\"8\"\r\n";
+    for (const bool unicode : {false, true}) {
+        SCOPED_TRACE(unicode ? "version 5.00" : "REGEDIT4");
+        if (unicode)
+            putHive(utf16le("Windows Registry Editor Version 5.00\r\n\r\n" + cp1250ToUtf8(before)));
+        else
+            putHive("REGEDIT4\r\n\r\n" + before);
+        for (const std::string& path : paths) {
+            SCOPED_TRACE(path);
+            ASSERT_EQ(set(path), win::TRUE);
+            EXPECT_EQ(stored(), path) << hive();
+            EXPECT_EQ(value("Control Panel\\Desktop", "TileWallpaper"), "0") << hive();
+            EXPECT_EQ(value("Software\\Velt", "Wersja"), "8") << hive();
+        }
+        // The last, plain path leaves the file as it was but for that value.
+        const std::string after = [&] {
+            std::string text = before;
+            text.replace(text.find("a.bmp"), 5, "plain.bmp");
+            return text;
+        }();
+        EXPECT_EQ(hive(), unicode
+                              ? utf16le("Windows Registry Editor Version 5.00\r\n\r\n" + cp1250ToUtf8(after))
+                              : "REGEDIT4\r\n\r\n" + after);
+    }
 }
 
 // Runs last in this program: GSettings picks its backend once per process.

@@ -40,7 +40,8 @@ class TFileListBox : public TListBox {
     void SetShowGlyphs(bool value);
 
     // The selected entry's full path (folder, backslash unless the folder ends in one, name),
-    // or "" when nothing is selected.
+    // or "" when nothing is selected. An entry whose name the code page cannot carry (shown
+    // with "?") is named by its short name, so that each entry reaches its own file.
     std::string FileName() const;
 
     // Lists the folder again.

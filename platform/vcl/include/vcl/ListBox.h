@@ -32,6 +32,11 @@ class TListBox : public TWinControl {
     void SetSorted(bool sorted);
     // Height of one line in pixels.
     int ItemHeight() const;
+    // Whole lines only: the list's height shrinks to the largest whole number of lines that
+    // fits the height asked for, and follows the font. Off by default.
+    bool IntegralHeight() const { return m_integralHeight; }
+    void SetIntegralHeight(bool value);
+    void SetBounds(int left, int top, int width, int height) override;
 
     // OnClick (TControl) is raised on every click on a line (also the line already selected)
     // and when a navigation key selects another line.
@@ -45,11 +50,17 @@ class TListBox : public TWinControl {
     bool UserSelecting() const;
     void PrepareRepaint() override;
     void ColorChanged() override;
+    void FontChanged() override;
 
   private:
     class Lines;
+    // The height for `asked` pixels, in whole lines when IntegralHeight holds.
+    int fittedHeight(int asked) const;
+
     std::unique_ptr<Lines> m_lines;
     bool m_sorted = false;
+    bool m_integralHeight = false;
+    int m_askedHeight = -1; // the height last asked for, before whole lines cut it
 };
 
 } // namespace vcl

@@ -2,7 +2,7 @@
 # `const unsigned char <name>[]` and `const std::size_t <name>Size` (name: the file's base name),
 # and makes CMake run again when one of the files changes.
 function(vl_embed_files out ns)
-  set(text "// Made by the build from update/res; edit the bitmaps, not this file.\n#include <cstddef>\n\nnamespace ${ns} {\n\n")
+  set(text "// Made by the build from the bitmaps of the program's res folder; edit them, not this file.\n#include <cstddef>\n\nnamespace ${ns} {\n\n")
   foreach(file ${ARGN})
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
     get_filename_component(name ${file} NAME_WE)

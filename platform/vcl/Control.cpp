@@ -72,6 +72,16 @@ Qt::CursorShape qtCursor(TCursor cursor) {
     }
 }
 
+TWinControl* winControlOf(const QObject* widget) {
+    TControl* c = controlOf(widget);
+    return c ? c->AsWinControl() : nullptr;
+}
+
+TForm* formOf(const QObject* widget) {
+    TControl* c = controlOf(widget);
+    return c ? c->AsForm() : nullptr;
+}
+
 char accelChar(const std::string& caption) {
     for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
         if (caption[i] != '&')
@@ -104,7 +114,7 @@ TControl::TControl(TComponent* owner, QWidget* widget) : TComponent(owner), m_wi
     };
     m_widget->setFont(detail::toQFont(m_font));
     // A control made by a form (or panel) sits on it until told otherwise; windows stand alone.
-    if (auto* p = dynamic_cast<TWinControl*>(owner); p && !window)
+    if (TWinControl* p = owner ? owner->AsWinControl() : nullptr; p && !window)
         SetParent(p);
 }
 
@@ -265,7 +275,7 @@ void TControl::SetParentShowHint(bool value) {
 void TControl::UpdateHint() {
     if (m_widget)
         m_widget->setToolTip(ShowHint() ? detail::toQt(m_hint) : QString());
-    if (auto* w = dynamic_cast<TWinControl*>(this)) {
+    if (TWinControl* w = AsWinControl()) {
         for (TControl* child : w->m_controls) {
             if (child->m_parentShowHint)
                 child->UpdateHint();
@@ -351,12 +361,12 @@ TForm* TControl::ParentForm() const {
     const TControl* c = this;
     while (c->m_parent)
         c = c->m_parent;
-    return dynamic_cast<TForm*>(const_cast<TControl*>(c));
+    return const_cast<TControl*>(c)->AsForm();
 }
 
 void TControl::prepareRepaintTree() {
     PrepareRepaint();
-    if (auto* w = dynamic_cast<TWinControl*>(this)) {
+    if (TWinControl* w = AsWinControl()) {
         for (TControl* child : w->m_controls)
             child->prepareRepaintTree();
     }

@@ -35,13 +35,13 @@ class FormWidget : public QWidget {
   protected:
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
-        if (auto* form = dynamic_cast<TForm*>(detail::controlOf(this)))
+        if (TForm* form = detail::formOf(this))
             form->LayoutMenuBar();
     }
 
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
-        if (auto* form = dynamic_cast<TForm*>(detail::controlOf(this)))
+        if (TForm* form = detail::formOf(this))
             form->HandleCloseRequest();
     }
 
@@ -52,7 +52,7 @@ class FormWidget : public QWidget {
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    if (auto* form = dynamic_cast<TForm*>(detail::controlOf(this)))
+                    if (TForm* form = detail::formOf(this))
                         form->HandleActivation();
                 },
                 Qt::QueuedConnection);
@@ -479,7 +479,7 @@ TWinControl* TForm::ActiveControl() const {
     if (!Widget())
         return nullptr;
     for (QWidget* w = Widget()->focusWidget(); w && w != Widget(); w = w->parentWidget()) {
-        if (auto* c = dynamic_cast<TWinControl*>(detail::controlOf(w)))
+        if (TWinControl* c = detail::winControlOf(w))
             return c;
     }
     return nullptr;

@@ -32,7 +32,7 @@ QTreeWidget* makeTreeWidget() {
 }
 
 QTreeWidget* treeOf(const TListView* view) {
-    return static_cast<QTreeWidget*>(view->Widget());
+    return view->WidgetAs<QTreeWidget>();
 }
 } // namespace
 

@@ -55,6 +55,7 @@ void TPicture::SetGraphic(std::unique_ptr<TGraphic> graphic) {
 }
 
 TBitmap* TPicture::Bitmap() const {
+    // The graphic's class is that of the file loaded or the graphic given: known at run time only.
     return dynamic_cast<TBitmap*>(m_graphic.get());
 }
 

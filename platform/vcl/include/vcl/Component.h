@@ -18,6 +18,8 @@ class QObject;
 
 namespace vcl {
 
+class TWinControl;
+
 // Runs an event handler through the application's event wrapper (Application->Dispatch); true
 // when it ran to its end. Nothing runs once the application object is gone: a process that
 // ends from inside its message loop takes it with the other statics.
@@ -36,6 +38,10 @@ class TComponent : public TObject {
 
     int ComponentCount() const { return static_cast<int>(m_components.size()); }
     TComponent* Components(int index) const { return m_components.at(static_cast<std::size_t>(index)); }
+
+    // The component as a windowed control (a form, a panel, a page ...), or nullptr: the toolkit
+    // asks this where it needs a container, rather than testing classes.
+    virtual TWinControl* AsWinControl() { return nullptr; }
 
     // True once destruction has begun (no more events are raised then).
     bool Destroying() const { return m_destroying; }

@@ -109,6 +109,8 @@ class TForm : public TWinControl {
     // The focused control of the form, or nullptr.
     TWinControl* ActiveControl() const;
 
+    TForm* AsForm() override { return this; }
+
     TNotifyEvent OnCreate;
     // Raised when the form becomes the application's active form: after it is first shown,
     // and again only when another form of the application was active in between (message

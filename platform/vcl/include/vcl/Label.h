@@ -19,6 +19,7 @@ class TLabel : public TTextControl<TControl> {
     // False: the label fills its area with its Color (setting a Color makes it so).
     bool Transparent() const { return m_transparent; }
     void SetTransparent(bool value);
+    bool ShowsParentColor() const override { return m_transparent; }
 
     void Paint(QPainter& painter) const override;
 

@@ -31,6 +31,8 @@ class TPageControl : public TWinControl {
     // The area of the pages, below the tabs.
     TRect ClientRect() const override;
 
+    TPageControl* AsPageControl() override { return this; }
+
     TNotifyEvent OnChange;
 
     // Toolkit internals, for the sheets.

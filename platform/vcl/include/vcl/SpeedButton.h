@@ -37,10 +37,8 @@ class TSpeedButton : public TControl {
 
     bool DialogChar(WORD key, TShiftState shift) override;
     void Paint(QPainter& painter) const override;
-
-    // Toolkit internals: the mouse state the widget reports.
-    void SetHot(bool hot);
-    void SetPressed(bool pressed);
+    void MouseHover(bool over) override;
+    void MouseHeld(bool down) override;
 
   private:
     std::string m_caption;

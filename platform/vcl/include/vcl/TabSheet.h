@@ -26,6 +26,8 @@ class TTabSheet : public TWinControl {
     bool TabVisible() const { return m_tabVisible; }
     void SetTabVisible(bool value);
 
+    TTabSheet* AsTabSheet() override { return this; }
+
   private:
     std::string m_caption;
     bool m_tabVisible = true;

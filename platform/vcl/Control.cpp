@@ -235,12 +235,6 @@ void TControl::FontChanged() {
                             m_font.Color());
 }
 
-void TControl::SetParentFont(bool value) {
-    m_parentFont = value;
-    if (value && m_parent)
-        parentFontChanged(m_parent->Font());
-}
-
 void TControl::parentFontChanged(const TFont& font) {
     if (!m_parentFont)
         return;
@@ -264,11 +258,6 @@ bool TControl::ShowHint() const {
 void TControl::SetShowHint(bool value) {
     m_showHint = value;
     m_parentShowHint = false;
-    UpdateHint();
-}
-
-void TControl::SetParentShowHint(bool value) {
-    m_parentShowHint = value;
     UpdateHint();
 }
 

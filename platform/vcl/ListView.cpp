@@ -129,12 +129,6 @@ bool TListItem::Selected() const {
     return m_row->isSelected();
 }
 
-void TListItem::SetSelected(bool value) {
-    m_row->setSelected(value);
-    if (value)
-        treeOf(m_view)->setCurrentItem(m_row);
-}
-
 TListItem* TListItems::Add() {
     QTreeWidget* t = treeOf(m_view);
     auto* row = new QTreeWidgetItem(t);
@@ -200,11 +194,6 @@ void TListView::SetRowSelect(bool value) {
 bool TListView::ShowColumnHeaders() const {
     QTreeWidget* t = treeOf(this);
     return t && !t->isHeaderHidden();
-}
-
-void TListView::SetShowColumnHeaders(bool value) {
-    if (QTreeWidget* t = treeOf(this))
-        t->setHeaderHidden(!value);
 }
 
 TListItem* TListView::Selected() const {

@@ -213,12 +213,6 @@ int TTabSheet::PageIndex() const {
     return tabs ? tabs->indexOf(Widget()) : -1;
 }
 
-void TTabSheet::SetTabVisible(bool value) {
-    m_tabVisible = value;
-    if (TPageControl* pc = PageControl())
-        pc->PageTabVisibleChanged(this);
-}
-
 // ---- page control ------------------------------------------------------------------------
 
 TPageControl::TPageControl(TComponent* owner) : TWinControl(owner, detail::makeWidget<PageTabWidget>()) {
@@ -244,7 +238,6 @@ void TPageControl::InsertChildWidget(TControl* child) {
     }
     m_settingPage = true;
     const int index = tabs->addTab(sheet->Widget(), detail::toQt(sheet->Caption()));
-    tabs->setTabVisible(index, sheet->TabVisible());
     m_pageCount = tabs->count();
     m_settingPage = false;
 }
@@ -317,11 +310,6 @@ TRect TPageControl::ClientRect() const {
 void TPageControl::PageCaptionChanged(TTabSheet* page) {
     if (auto* tabs = WidgetAs<QTabWidget>(); tabs && page->Widget())
         tabs->setTabText(tabs->indexOf(page->Widget()), detail::toQt(page->Caption()));
-}
-
-void TPageControl::PageTabVisibleChanged(TTabSheet* page) {
-    if (auto* tabs = WidgetAs<QTabWidget>(); tabs && page->Widget())
-        tabs->setTabVisible(tabs->indexOf(page->Widget()), page->TabVisible());
 }
 
 } // namespace vcl

@@ -84,16 +84,6 @@ void TSpeedButton::SetGlyph(const TImageList& images, int index) {
     SetGlyph(images.Image(index));
 }
 
-void TSpeedButton::SetLayout(TButtonLayout layout) {
-    m_layout = layout;
-    Invalidate();
-}
-
-void TSpeedButton::SetSpacing(int pixels) {
-    m_spacing = pixels;
-    Invalidate();
-}
-
 void TSpeedButton::MouseHover(bool over) {
     m_hot = over;
     Invalidate();

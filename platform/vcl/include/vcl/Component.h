@@ -34,7 +34,6 @@ class TComponent : public TObject {
     const std::string& Name() const { return m_name; }
     virtual void SetName(const std::string& name) { m_name = name; }
     int Tag() const { return m_tag; }
-    void SetTag(int tag) { m_tag = tag; }
 
     int ComponentCount() const { return static_cast<int>(m_components.size()); }
     TComponent* Components(int index) const { return m_components.at(static_cast<std::size_t>(index)); }

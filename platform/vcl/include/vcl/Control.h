@@ -77,7 +77,6 @@ class TControl : public TComponent {
     void SetFont(const TFont& font) { m_font = font; }
     // While true the control follows its parent's font.
     bool ParentFont() const { return m_parentFont; }
-    void SetParentFont(bool value);
 
     // The hint shows as a tool tip while the control's ShowHint holds; a control follows its
     // parent's ShowHint until its own is set (ParentShowHint).
@@ -86,7 +85,6 @@ class TControl : public TComponent {
     bool ShowHint() const;
     void SetShowHint(bool value);
     bool ParentShowHint() const { return m_parentShowHint; }
-    void SetParentShowHint(bool value);
 
     // The mouse pointer over the control (crDefault: the platform's own for the widget).
     TCursor Cursor() const { return m_cursor; }

@@ -37,7 +37,6 @@ class TPageControl : public TWinControl {
 
     // Toolkit internals, for the sheets.
     void PageCaptionChanged(TTabSheet* page);
-    void PageTabVisibleChanged(TTabSheet* page);
 
   protected:
     void InsertChildWidget(TControl* child) override;

@@ -237,7 +237,7 @@ void TPageControl::InsertChildWidget(TControl* child) {
         return;
     }
     m_settingPage = true;
-    const int index = tabs->addTab(sheet->Widget(), detail::toQt(sheet->Caption()));
+    tabs->addTab(sheet->Widget(), detail::toQt(sheet->Caption()));
     m_pageCount = tabs->count();
     m_settingPage = false;
 }

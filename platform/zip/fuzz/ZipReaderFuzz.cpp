@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -37,11 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
     if (fs::file_size(archive) != size)
         std::abort();
-    // In the target only what the archive named: a temporary of the unpacker starts with ".~".
+    // In the target no link and no temporary of a file being written (".~vl", 16 hex digits of
+    // the target's name, ".", a slot digit).
+    static const std::regex temporary(R"(\.~vl[0-9a-f]{16}\.[0-9a-f])");
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(work / "target")) {
         if (e.is_symlink())
             std::abort();
-        if (e.path().filename().string().rfind(".~", 0) == 0)
+        if (std::regex_match(e.path().filename().string(), temporary))
             std::abort();
     }
     return 0;

@@ -35,6 +35,9 @@ void applyClassicPalette(QApplication& app) {
     pal.setColor(QPalette::HighlightedText, detail::toQColor(clHighlightText));
     pal.setColor(QPalette::ToolTipBase, detail::toQColor(clInfoBk));
     pal.setColor(QPalette::ToolTipText, detail::toQColor(clInfoText));
+    // Disabled controls show their text grey, as the platform draws them.
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        pal.setColor(QPalette::Disabled, role, detail::toQColor(clGrayText));
     app.setPalette(pal);
 }
 } // namespace

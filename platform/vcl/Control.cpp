@@ -34,8 +34,16 @@ QWidget* makePaintedWidget() {
 
 void setPaletteColor(QWidget* widget, std::initializer_list<QPalette::ColorRole> roles, TColor color) {
     QPalette pal = widget->palette();
-    for (QPalette::ColorRole role : roles)
-        pal.setColor(role, toQColor(color));
+    for (QPalette::ColorRole role : roles) {
+        if (role == QPalette::WindowText || role == QPalette::Text || role == QPalette::ButtonText) {
+            // A disabled control's text stays grey whatever colour its font has.
+            pal.setColor(QPalette::Active, role, toQColor(color));
+            pal.setColor(QPalette::Inactive, role, toQColor(color));
+            pal.setColor(QPalette::Disabled, role, toQColor(clGrayText));
+        } else {
+            pal.setColor(role, toQColor(color));
+        }
+    }
     widget->setPalette(pal);
 }
 

@@ -240,9 +240,10 @@ Hive loadHive(int root) {
             } else {
                 continue;
             }
-            // Data that goes on ends its line with a backslash.
+            // Data that goes on ends its line with a backslash; a key's line is never data.
             std::string hex(rest.substr(colon + 1));
-            while (!hex.empty() && hex.back() == '\\' && i + 1 < lines.size()) {
+            while (!hex.empty() && hex.back() == '\\' && i + 1 < lines.size() &&
+                   detail::trimRegistryText(lines[i + 1]).substr(0, 1) != "[") {
                 hex.pop_back();
                 hex += detail::trimRegistryText(lines[++i]);
             }

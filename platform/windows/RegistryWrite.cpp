@@ -191,7 +191,8 @@ DWORD writeRegistryString(HKEY root, std::string_view keyPath, std::string_view 
             if (!valueNameOf(lines[end], n))
                 continue;
             std::size_t last = end;
-            while (continues(last) && last + 1 < lines.size())
+            while (continues(last) && last + 1 < lines.size() &&
+                   trimRegistryText(lines[last + 1]).substr(0, 1) != "[")
                 ++last;
             lastValue = last;
             if (rtl::AnsiUpperCase(utf8 ? rtl::utf8ToCp1250(n) : n) == wantedName)

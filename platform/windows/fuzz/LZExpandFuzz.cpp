@@ -26,8 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (in < 0)
         return 0;
     const win::INT out = win::LZOpenFileA(win::WindowsPath(target).c_str(), &targetRecord, win::OF_CREATE);
-    if (out < 0)
+    if (out < 0) {
+        std::fprintf(stderr, "target not created: error %u\n", static_cast<unsigned>(targetRecord.nErrCode));
         std::abort();
+    }
     const win::LONG copied = win::LZCopy(in, out);
     win::LZClose(in);
     win::LZClose(out);

@@ -267,6 +267,12 @@ TEST_F(Wallpaper, TheValueReplacesEveryLineOfItsNameInEverySectionOfTheKey) {
     EXPECT_EQ(stored(), "C:\\f.bmp") << hive();
     EXPECT_EQ(hive().find("b.bmp"), std::string::npos);
     EXPECT_EQ(hive().find("c.bmp"), std::string::npos);
+    // Hex data that ends in a backslash goes on over the next lines, but never over a key's line.
+    putHive("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n\"Dir\"=hex:41,\\\r\n\r\n"
+            "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n\"TileWallpaper\"=\"0\"\r\n");
+    EXPECT_EQ(value("Control Panel\\Desktop", "TileWallpaper"), "0");
+    ASSERT_EQ(set("C:\\g.bmp"), win::TRUE);
+    EXPECT_EQ(stored(), "C:\\g.bmp") << hive();
 }
 
 // A file the registry cannot read (no export header) would not give the value back: it stays as

@@ -1,4 +1,5 @@
 #include <runtime/Cp1250.h>
+#include <runtime/Utf8.h>
 
 namespace rtl {
 
@@ -30,49 +31,6 @@ std::string cp1250ToUtf8(std::string_view text) {
     for (char c : text)
         appendUtf8(out, cp1250ToUnicode(static_cast<unsigned char>(c)));
     return out;
-}
-
-// Decodes one UTF-8 sequence at `i`; returns false for a malformed one (advancing by one byte).
-static bool decodeUtf8(std::string_view s, std::size_t& i, char32_t& cp) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int extra;
-    char32_t min;
-    if (c < 0x80) {
-        cp = c;
-        ++i;
-        return true;
-    } else if ((c & 0xE0) == 0xC0) {
-        cp = c & 0x1F;
-        extra = 1;
-        min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-        cp = c & 0x0F;
-        extra = 2;
-        min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-        cp = c & 0x07;
-        extra = 3;
-        min = 0x10000;
-    } else {
-        ++i;
-        return false;
-    }
-    if (i + extra >= s.size()) {
-        ++i;
-        return false;
-    }
-    for (int k = 1; k <= extra; ++k) {
-        unsigned char cc = static_cast<unsigned char>(s[i + k]);
-        if ((cc & 0xC0) != 0x80) {
-            ++i;
-            return false;
-        }
-        cp = (cp << 6) | (cc & 0x3F);
-    }
-    i += 1 + extra;
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return false;
-    return true;
 }
 
 static int reverseByte(char32_t cp) {

@@ -77,14 +77,36 @@ TEST(Cp1250, Utf8DecoderTable) {
         char32_t cp = 0;
         EXPECT_EQ(decodeUtf8(c.bytes, i, cp, c.surrogates), c.ok) << testing::PrintToString(c.bytes);
         EXPECT_EQ(i, c.next) << testing::PrintToString(c.bytes);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(cp, c.cp) << testing::PrintToString(c.bytes);
+        }
     }
-    // Usable in constant evaluation.
+    // The same decoder reads the "..."_w literals at compile time.
     constexpr bool compileTime = [] {
         std::size_t i = 0;
         char32_t cp = 0;
         return decodeUtf8("\xC5\x82", i, cp) && cp == U'ł' && i == 2;
     }();
     EXPECT_TRUE(compileTime);
+}
+
+TEST(Cp1250, CodePageTables) {
+    struct Case {
+        int codePage;
+        unsigned char byte;
+        char32_t character;
+    } cases[] = {
+        {1250, 'A', U'A'},  {1250, 0xA5, U'Ą'}, {1250, 0x81, 0x81}, // undefined: its C1 control
+        {1251, 0xC0, U'А'}, {1252, 0x80, U'€'}, {1252, 0x81, 0xFFFD},
+        {1253, 0xC1, U'Α'}, {1257, 0xC0, U'Ą'}, {10000, 0x80, U'Ä'},
+    };
+    for (const Case& c : cases) {
+        const CodePageTable* table = codePageTable(c.codePage);
+        ASSERT_NE(table, nullptr) << c.codePage;
+        EXPECT_EQ((*table)[c.byte], c.character) << c.codePage << " " << int(c.byte);
+        EXPECT_EQ(codePageTable(c.codePage), table) << c.codePage; // built once
+    }
+    // Pages with characters of two bytes, and pages nobody knows.
+    for (int codePage : {932, 936, 949, 950, 1361, 0, -1, 99999, 100000})
+        EXPECT_EQ(codePageTable(codePage), nullptr) << codePage;
 }

@@ -1,5 +1,6 @@
 #include "HostileFtpServer.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <stdexcept>
 
@@ -108,6 +109,30 @@ bool HostileFtpServer::readLine(int fd, std::string& buf, std::string& line) {
     }
 }
 
+void HostileFtpServer::streamNoise(int fd) {
+    std::string block = "230 Login successful.\r\n";
+    std::string noise;
+    for (int i = 0; i < 5000; ++i)
+        noise += "200 noise\r\n";
+    for (int sent = 0; sent < 1000000 && !m_stop; sent += 5000) {
+        block += noise;
+        // Bounded waits for room, so that the server's end is never held up by a client that
+        // stopped reading.
+        for (std::size_t done = 0; done < block.size() && !m_stop;) {
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, 50) != 1)
+                continue;
+            ssize_t n = ::send(fd, block.data() + done, block.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && (errno == EAGAIN || errno == EINTR))
+                continue;
+            if (n <= 0)
+                return;
+            done += static_cast<std::size_t>(n);
+        }
+        block.clear();
+    }
+}
+
 void HostileFtpServer::session(int fd) {
     switch (m_how) {
     case FtpMisbehaviour::NeverGreets:
@@ -134,6 +159,9 @@ void HostileFtpServer::session(int fd) {
         }
         if (startsWith(line, "USER ")) {
             reply(fd, "331 Please specify the password.");
+        } else if (startsWith(line, "PASS ") && m_how == FtpMisbehaviour::StreamsReplies) {
+            streamNoise(fd);
+            return;
         } else if (startsWith(line, "PASS ")) {
             reply(fd, "230 Login successful.");
         } else if (startsWith(line, "TYPE ")) {

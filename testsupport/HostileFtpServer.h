@@ -3,9 +3,9 @@
 // A scripted FTP server on loopback for what real servers will not do on demand: never greet,
 // send an endless line or something that is no reply, close in the middle of a reply or of a
 // transfer, end a transfer short of its announced size, announce a transfer and never open its data
-// connection, refuse binary mode. Otherwise it plays a minimal anonymous server (USER 331, PASS 230, TYPE
-// 200, PORT 200, RETR with the content given, QUIT 221, anything else 500), one session at a time, in a
-// thread of its own, until it is destroyed.
+// connection, refuse binary mode, stream replies nobody asked for. Otherwise it plays a minimal anonymous
+// server (USER 331, PASS 230, TYPE 200, PORT 200, RETR with the content given, QUIT 221, anything else 500),
+// one session at a time, in a thread of its own, until it is destroyed.
 
 #include <atomic>
 #include <mutex>
@@ -25,6 +25,8 @@ enum class FtpMisbehaviour {
     NoDataConnection,  // answers RETR with 150 and never connects
     ClosesMidTransfer, // answers RETR with 150, sends half the content and closes both connections
     ShortTransfer,     // answers RETR with 150, sends half the content and says 226 all the same
+    StreamsReplies,    // answers PASS with 230 and, in the same write, "200 noise" lines without
+                       // pause, a million of them, then closes
 };
 
 class HostileFtpServer {
@@ -45,6 +47,7 @@ class HostileFtpServer {
   private:
     void serve();
     void session(int fd);
+    void streamNoise(int fd);
     bool readLine(int fd, std::string& buf, std::string& line); // false on close or stop
 
     FtpMisbehaviour m_how;

@@ -207,8 +207,10 @@ bool VirtualDisplay::PressButton(const std::string& window, int x, int y, int bu
                                  const std::string& holding) const {
     if (!activate(window))
         return false;
-    std::vector<std::string> args = {"mousemove", "--sync",   std::to_string(x),
-                                     std::to_string(y), "mousedown", std::to_string(button)};
+    // No waiting for the pointer to arrive (xdotool's --sync waits long when it is there
+    // already): the server takes the move and the press in order.
+    std::vector<std::string> args = {"mousemove", std::to_string(x), std::to_string(y), "mousedown",
+                                     std::to_string(button)};
     if (!holding.empty()) {
         args.insert(args.begin(), {"keydown", holding});
         args.insert(args.end(), {"keyup", holding});
@@ -217,8 +219,8 @@ bool VirtualDisplay::PressButton(const std::string& window, int x, int y, int bu
 }
 
 bool VirtualDisplay::ReleaseButton(int x, int y, int button) const {
-    return xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "mouseup", std::to_string(button)},
-                   nullptr) == 0;
+    return xdotool({"mousemove", std::to_string(x), std::to_string(y), "mouseup", std::to_string(button)}, nullptr) ==
+           0;
 }
 
 std::vector<std::string> VirtualDisplay::VisibleWindows(pid_t pid) const {

@@ -1,5 +1,6 @@
 #include "vl_new32Texts.h"
 
+#include <net/NMFTP.h>
 #include <runtime/Cp1250.h>
 #include <runtime/SysUtils.h>
 
@@ -9,24 +10,14 @@ using rtl::operator""_w;
 
 namespace VL_NEW32 {
 
-namespace {
-
-constexpr const char* kOperations[] = {"ChangeDir", "MakeDir", "Delete",        "RemoveDir",
-                                       "List",      "Rename",  "UploadRestore", "DownloadRestore",
-                                       "Download",  "Upload",  "UploadAppend",  "ReInit",
-                                       "Allocate",  "NList",   "DoCommand"};
-constexpr int kDownload = 8;
-
-} // namespace
-
 std::optional<std::string> OperationText(int transType, TOutcome outcome) {
-    if (transType < 0 || transType > 14)
+    const std::string name(net::TransTypeName(transType));
+    if (name.empty())
         return std::nullopt;
-    if (transType == kDownload && outcome == TOutcome::Success)
+    if (transType == net::ttDownload && outcome == TOutcome::Success)
         return "Zakończono pobieranie"_w;
-    if (transType == kDownload && outcome == TOutcome::Failure)
+    if (transType == net::ttDownload && outcome == TOutcome::Failure)
         return "Błąd pobierania pliku"_w;
-    const std::string name = kOperations[transType];
     switch (outcome) {
     case TOutcome::Success:
         return name + " success";

@@ -366,8 +366,8 @@ class MailInTZNiewazneNazwy : public MailInTZTest, public ::testing::WithParamIn
 
 // A name no file may have ends the run with "Error saving attachment.": nothing is saved under
 // it, no older file is touched, and with no QUIT every message stays on the server. Names
-// outside Windows-1250 come out as "?", which is such a name, so two packages can no longer
-// overwrite each other under "??.zip".
+// outside Windows-1250, and bytes that are not the UTF-8 the name declares, come out as "?",
+// which is such a name, so two packages can no longer overwrite each other under "??.zip".
 TEST_P(MailInTZNiewazneNazwy, EndTheRunAndKeepEveryMessage) {
     vltest::WriteFile(trn + "/stary.zip", "stary");
     serwer->AddMessage(Wiadomosc("Przesyłka TRN", {{GetParam().nazwa, "dane"}}));
@@ -391,7 +391,7 @@ INSTANTIATE_TEST_SUITE_P(Nazwy, MailInTZNiewazneNazwy,
                                            NiewaznaNazwa{"a<b>.zip"}, NiewaznaNazwa{"a\"b.zip"},
                                            NiewaznaNazwa{"CON.zip"}, NiewaznaNazwa{"lpt1"},
                                            NiewaznaNazwa{"VL_PAK32.INI"}, NiewaznaNazwa{"vl_pak32.ini."},
-                                           NiewaznaNazwa{"a\tb.zip"}));
+                                           NiewaznaNazwa{"a\tb.zip"}, NiewaznaNazwa{"\xC3\x28" "bad.zip"}));
 
 // The program's own settings file cannot be replaced through a package even when the incoming
 // folder is the program's folder.

@@ -4,48 +4,29 @@
 
 namespace net {
 
-std::string SmtpReply::Text() const {
-    return JoinReplyLines(lines);
-}
-
-SmtpReply CommandChannel::ReadSmtpReply() {
-    SmtpReply reply;
-    for (;;) {
-        std::string_view line = ReadLine();
-        auto parsed = ParseSmtpReplyLine(line);
-        if (!parsed)
-            throw EIdProtocolReplyError(0, std::string(line));
-        if (reply.lines.empty())
-            reply.code = parsed->code;
-        reply.lines.push_back(std::move(parsed->text));
-        if (!parsed->more)
-            return reply;
-    }
-}
-
-SmtpReply CommandChannel::SmtpCommand(std::string_view command, std::initializer_list<int> accepted) {
-    if (!command.empty())
-        SendLine(command);
-    SmtpReply reply = ReadSmtpReply();
-    for (int code : accepted)
-        if (reply.code == code)
-            return reply;
-    throw EIdProtocolReplyError(reply.code, reply.Text());
-}
-
-FtpReply CommandChannel::ReadFtpReply() {
-    FtpReplyReader reader;
+NumberedReply CommandChannel::ReadReply(NumberedReplyReader::Form form) {
+    NumberedReplyReader reader(form);
     for (;;) {
         std::string_view line = ReadLine();
         switch (reader.Feed(line)) {
-        case FtpReplyReader::Complete:
+        case NumberedReplyReader::Complete:
             return reader.Reply();
-        case FtpReplyReader::NotAReply:
+        case NumberedReplyReader::NotAReply:
             throw EIdProtocolReplyError(0, std::string(line));
-        case FtpReplyReader::NeedMore:
+        case NumberedReplyReader::NeedMore:
             break;
         }
     }
+}
+
+NumberedReply CommandChannel::SmtpCommand(std::string_view command, std::initializer_list<int> accepted) {
+    if (!command.empty())
+        SendLine(command);
+    NumberedReply reply = ReadReply(NumberedReplyReader::Smtp);
+    for (int code : accepted)
+        if (reply.code == code)
+            return reply;
+    throw EIdProtocolReplyError(reply.code, reply.TextAfterCodes());
 }
 
 Pop3Status CommandChannel::ReadPop3Status() {

@@ -113,6 +113,33 @@ std::optional<std::string> encodedWord(std::string_view s, std::size_t& used) {
     return utf8;
 }
 
+// True when `charset` (an RFC 2231 language cut off) names a character set the converter has.
+bool charsetKnown(std::string charset) {
+    if (const auto star = charset.find('*'); star != std::string::npos)
+        charset.resize(star);
+    if (charset.empty())
+        return false;
+    GIConv cd = g_iconv_open("UTF-8", charset.c_str());
+    if (cd == reinterpret_cast<GIConv>(-1))
+        return false;
+    g_iconv_close(cd);
+    return true;
+}
+
+// Bytes that do not fit the character set they declare: every byte outside ASCII becomes
+// U+FFFD, which no Windows-1250 name holds, so the name is refused as any other that cannot be
+// converted (guessing another character set would save it under a name nobody sent).
+std::string unconvertible(std::string_view bytes) {
+    std::string out;
+    for (char c : bytes) {
+        if (static_cast<unsigned char>(c) < 0x80)
+            out.push_back(c);
+        else
+            out += "\xEF\xBF\xBD";
+    }
+    return out;
+}
+
 std::string plainText(std::string_view s) {
     return isUtf8(s) ? std::string(s) : rtl::cp1250ToUtf8(s);
 }
@@ -238,6 +265,8 @@ std::optional<std::string> Rfc2231Parameter(std::string_view raw, std::string_vi
     }
     if (auto utf8 = toUtf8(bytes, charset))
         return utf8;
+    if (charsetKnown(charset))
+        return unconvertible(bytes);
     return plainText(bytes);
 }
 

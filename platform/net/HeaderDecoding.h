@@ -16,7 +16,9 @@ std::string DecodeHeaderText(std::string_view raw);
 
 // The value of parameter `name` of a raw structured header value (Content-Disposition,
 // Content-Type) when the header gives it in the RFC 2231 form ("name*=", "name*0*=", ...),
-// decoded to UTF-8 bytes as they are, a NUL included; nothing when it has no such form.
+// decoded to UTF-8 bytes as they are, a NUL included; nothing when it has no such form. Bytes
+// that do not fit the character set the value declares come out as U+FFFD each (outside ASCII);
+// with no character set, or one unknown, 8-bit text that is not UTF-8 is taken as Windows-1250.
 std::optional<std::string> Rfc2231Parameter(std::string_view raw, std::string_view name);
 
 } // namespace net::detail

@@ -48,7 +48,8 @@ struct FdGuard {
 
 } // namespace
 
-void TIdPOP3::readQuitReply() {
+void TIdPOP3::quit() {
+    m_channel.SendLine("QUIT");
     m_channel.ReadPop3Status();
 }
 

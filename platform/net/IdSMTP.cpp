@@ -51,8 +51,9 @@ std::string localHostName() {
 
 } // namespace
 
-void TIdSMTP::readQuitReply() {
-    m_channel.ReadSmtpReply();
+void TIdSMTP::quit() {
+    m_channel.SendLine("QUIT");
+    m_channel.ReadReply(NumberedReplyReader::Smtp);
 }
 
 void TIdSMTP::Connect(int timeoutMs) {
@@ -70,9 +71,11 @@ void TIdSMTP::Connect(int timeoutMs) {
 void TIdSMTP::sendHello() {
     const std::string name = m_heloName.empty() ? localHostName() : m_heloName;
     m_channel.SendLine("EHLO " + name);
-    SmtpReply reply = m_channel.ReadSmtpReply();
+    const NumberedReply reply = m_channel.ReadReply(NumberedReplyReader::Smtp);
     if (reply.code == 250) {
-        m_extensions.assign(reply.lines.begin() + 1, reply.lines.end()); // after the greeting line
+        m_extensions.clear();
+        for (std::size_t i = 1; i < reply.lines.size(); ++i) // after the greeting line
+            m_extensions.push_back(reply.LineText(i));
         return;
     }
     m_channel.SmtpCommand("HELO " + name, {250});

@@ -1,6 +1,5 @@
 #include <net/NMFTP.h>
 
-#include <net/IdAntiFreeze.h>
 #include <net/IdException.h>
 
 #include <runtime/SysUtils.h>
@@ -8,214 +7,37 @@
 #include <windows/WinSock.h>
 #include <windows/Windows.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <cstring>
-#include <memory>
-#include <vector>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace net {
 
+std::string_view TransTypeName(int transType) {
+    static constexpr std::string_view kNames[] = {"ChangeDir", "MakeDir", "Delete",        "RemoveDir",
+                                                  "List",      "Rename",  "UploadRestore", "DownloadRestore",
+                                                  "Download",  "Upload",  "UploadAppend",  "ReInit",
+                                                  "Allocate",  "NList",   "DoCommand"};
+    static_assert(std::size(kNames) == ttDoCommand + 1);
+    return transType >= 0 && transType <= ttDoCommand ? kNames[transType] : std::string_view();
+}
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// The next wait slice, cut to what is left of a limited wait; 0 once it ran out.
-int nextSlice(int timeoutMs, Clock::time_point deadline) {
-    int slice = TIdAntiFreeze::SliceMs();
-    if (timeoutMs > 0) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            return 0;
-        if (left < slice)
-            slice = static_cast<int>(left);
+// "PORT h1,h2,h3,h4,p1,p2" for IPv4, "EPRT |2|address|port|" otherwise.
+std::string portCommand(const TcpListener& listener) {
+    const int port = listener.Port();
+    if (!listener.IPv6()) {
+        std::string address = listener.Address();
+        std::replace(address.begin(), address.end(), '.', ',');
+        return "PORT " + address + "," + rtl::IntToStr(port >> 8) + "," + rtl::IntToStr(port & 0xff);
     }
-    return slice;
+    const std::string& address = listener.Address();
+    return "EPRT |2|" + address.substr(0, address.find('%')) + "|" + rtl::IntToStr(port) + "|";
 }
-
-Clock::time_point deadlineAfter(int timeoutMs) {
-    return Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
-}
-
-// ---- Name lookup -----------------------------------------------------------------------------
-
-// One asynchronous lookup; it must outlive the resolver's work on it.
-struct Lookup {
-    std::string name;
-    addrinfo hints{};
-    gaicb cb{};
-};
-
-// Lookups given up after TimeOut that the resolver still holds; freed once it let go.
-std::vector<std::unique_ptr<Lookup>>& abandonedLookups() {
-    static std::vector<std::unique_ptr<Lookup>> list;
-    return list;
-}
-
-void reapLookups() {
-    auto& list = abandonedLookups();
-    for (auto it = list.begin(); it != list.end();) {
-        if (::gai_error(&(*it)->cb) == EAI_INPROGRESS) {
-            ++it;
-            continue;
-        }
-        if ((*it)->cb.ar_result)
-            ::freeaddrinfo((*it)->cb.ar_result);
-        it = list.erase(it);
-    }
-}
-
-// The numeric addresses of `name`, in the resolver's order; 0 or a WinSock number in `error`.
-// The lookup runs in the background so that window messages keep flowing while it waits.
-std::vector<std::string> lookUp(const std::string& name, int timeoutMs, int& error) {
-    reapLookups();
-    auto lookup = std::make_unique<Lookup>();
-    lookup->name = name;
-    lookup->hints.ai_family = AF_UNSPEC;
-    lookup->hints.ai_socktype = SOCK_STREAM;
-    lookup->cb.ar_name = lookup->name.c_str();
-    lookup->cb.ar_request = &lookup->hints;
-    gaicb* list[1] = {&lookup->cb};
-    error = 0;
-    errno = 0;
-    if (int rc = ::getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr); rc != 0) {
-        error = WinsockErrorFromGai(rc, errno);
-        return {};
-    }
-    const auto deadline = deadlineAfter(timeoutMs);
-    int rc;
-    while ((rc = ::gai_error(&lookup->cb)) == EAI_INPROGRESS) {
-        const int slice = nextSlice(timeoutMs, deadline);
-        if (slice == 0) {
-            if (::gai_cancel(&lookup->cb) != EAI_CANCELED)
-                abandonedLookups().push_back(std::move(lookup));
-            error = win::WSAETIMEDOUT;
-            return {};
-        }
-        const timespec wait{slice / 1000, (slice % 1000) * 1000000L};
-        ::gai_suspend(list, 1, &wait);
-        TIdAntiFreeze::DoProcess(true);
-    }
-    if (rc != 0) {
-        error = WinsockErrorFromGai(rc, errno);
-        return {};
-    }
-    std::vector<std::string> addresses;
-    for (const addrinfo* ai = lookup->cb.ar_result; ai; ai = ai->ai_next) {
-        char text[NI_MAXHOST];
-        if (::getnameinfo(ai->ai_addr, ai->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) != 0)
-            continue;
-        bool seen = false;
-        for (const auto& a : addresses)
-            seen = seen || a == text;
-        if (!seen)
-            addresses.emplace_back(text);
-    }
-    ::freeaddrinfo(lookup->cb.ar_result);
-    if (addresses.empty())
-        error = win::WSAHOST_NOT_FOUND;
-    return addresses;
-}
-
-// ---- Data connection -------------------------------------------------------------------------
-
-bool sameHost(const sockaddr_storage& a, const sockaddr_storage& b) {
-    if (a.ss_family != b.ss_family)
-        return false;
-    if (a.ss_family == AF_INET)
-        return reinterpret_cast<const sockaddr_in&>(a).sin_addr.s_addr ==
-               reinterpret_cast<const sockaddr_in&>(b).sin_addr.s_addr;
-    if (a.ss_family == AF_INET6)
-        return std::memcmp(&reinterpret_cast<const sockaddr_in6&>(a).sin6_addr,
-                           &reinterpret_cast<const sockaddr_in6&>(b).sin6_addr, sizeof(in6_addr)) == 0;
-    return false;
-}
-
-// The listening socket of one active-mode transfer, on the address the control connection
-// uses, so that the server can reach it the way it is reached itself.
-class DataListener {
-  public:
-    explicit DataListener(int controlFd) {
-        sockaddr_storage local{};
-        socklen_t len = sizeof local;
-        socklen_t peerLen = sizeof m_server;
-        if (::getsockname(controlFd, reinterpret_cast<sockaddr*>(&local), &len) != 0 ||
-            ::getpeername(controlFd, reinterpret_cast<sockaddr*>(&m_server), &peerLen) != 0)
-            throw EIdSocketError(WinsockErrorFromErrno(errno));
-        if (local.ss_family == AF_INET)
-            reinterpret_cast<sockaddr_in&>(local).sin_port = 0;
-        else
-            reinterpret_cast<sockaddr_in6&>(local).sin6_port = 0;
-        m_fd = ::socket(local.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        m_len = sizeof m_address;
-        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&local), len) != 0 ||
-            ::listen(m_fd, 1) != 0 ||
-            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&m_address), &m_len) != 0) {
-            const int err = errno;
-            if (m_fd >= 0)
-                ::close(m_fd);
-            throw EIdSocketError(WinsockErrorFromErrno(err));
-        }
-    }
-    ~DataListener() { ::close(m_fd); }
-    DataListener(const DataListener&) = delete;
-    DataListener& operator=(const DataListener&) = delete;
-
-    // "PORT h1,h2,h3,h4,p1,p2" for IPv4, "EPRT |2|address|port|" otherwise.
-    std::string PortCommand() const {
-        if (m_address.ss_family == AF_INET) {
-            const auto& a = reinterpret_cast<const sockaddr_in&>(m_address);
-            const auto* ip = reinterpret_cast<const unsigned char*>(&a.sin_addr.s_addr);
-            const unsigned port = ntohs(a.sin_port);
-            return rtl::Format("PORT %d,%d,%d,%d,%d,%d",
-                               {ip[0], ip[1], ip[2], ip[3], port >> 8, port & 0xff});
-        }
-        const auto& a = reinterpret_cast<const sockaddr_in6&>(m_address);
-        char text[INET6_ADDRSTRLEN] = {};
-        ::inet_ntop(AF_INET6, &a.sin6_addr, text, sizeof text);
-        return rtl::Format("EPRT |2|%s|%d|", {text, static_cast<int>(ntohs(a.sin6_port))});
-    }
-
-    // The server's data connection; one from any other host is turned away. EIdSocketError
-    // 10060 when none came within timeoutMs (<= 0: no limit).
-    int Accept(int timeoutMs) {
-        const auto deadline = deadlineAfter(timeoutMs);
-        for (;;) {
-            sockaddr_storage from{};
-            socklen_t len = sizeof from;
-            int fd = ::accept4(m_fd, reinterpret_cast<sockaddr*>(&from), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd >= 0) {
-                if (sameHost(from, m_server))
-                    return fd;
-                ::close(fd);
-                continue;
-            }
-            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED)
-                throw EIdSocketError(WinsockErrorFromErrno(errno));
-            const int slice = nextSlice(timeoutMs, deadline);
-            if (slice == 0)
-                throw EIdSocketError(win::WSAETIMEDOUT);
-            pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, slice) == 0)
-                TIdAntiFreeze::DoProcess(true);
-        }
-    }
-
-  private:
-    int m_fd = -1;
-    sockaddr_storage m_address{}, m_server{};
-    socklen_t m_len = 0;
-};
 
 // ---- Local file ------------------------------------------------------------------------------
 
@@ -267,7 +89,10 @@ class TNMFTP::Busy {
         ftp.m_busy = true;
         ftp.m_abort = false;
     }
-    ~Busy() { m_ftp.m_busy = false; }
+    ~Busy() {
+        m_ftp.m_busy = false;
+        m_ftp.m_firstCommand = false;
+    }
     Busy(const Busy&) = delete;
     Busy& operator=(const Busy&) = delete;
 
@@ -275,10 +100,12 @@ class TNMFTP::Busy {
     TNMFTP& m_ftp;
 };
 
+TNMFTP::TNMFTP() : TIdTCPClient(21) {}
+
 TNMFTP::~TNMFTP() = default;
 
 void TNMFTP::status(int level, const std::string& text) {
-    if (level <= m_reportLevel && OnStatus)
+    if (level <= m_reportLevel && OnStatus && !m_quiet)
         OnStatus(this, text);
 }
 
@@ -289,76 +116,86 @@ void TNMFTP::sendCommand(std::string_view command, std::string_view shown) {
     m_channel.SendLine(command);
 }
 
-FtpReply TNMFTP::readReply() {
-    FtpReply reply = m_channel.ReadFtpReply();
+NumberedReply TNMFTP::readReply() {
+    NumberedReply reply = m_channel.ReadReply(NumberedReplyReader::Ftp);
     for (const auto& line : reply.lines)
         status(16, line);
     return reply;
 }
 
-FtpReply TNMFTP::command(std::string_view command) {
+NumberedReply TNMFTP::command(std::string_view command) {
     sendCommand(command);
-    return readReply();
+    NumberedReply reply = readReply();
+    if (reply.code == 421 && m_firstCommand)
+        throw EIdConnClosedGracefully(); // the server ended the session before this command
+    m_firstCommand = false;
+    return reply;
 }
 
-bool TNMFTP::refused(TTransType op, const FtpReply& reply) {
-    if (reply.code >= 500 && reply.code <= 502 && OnUnSupportedFunction)
-        OnUnSupportedFunction(this, op);
+void TNMFTP::refused(TTransType op, const NumberedReply& reply) {
+    if (reply.code >= 500 && reply.code <= 502)
+        fire(OnUnSupportedFunction, op);
     bool handled = false;
-    if (OnFailure)
-        OnFailure(this, handled, op);
+    fire(OnFailure, handled, op);
     if (!handled)
         throw EIdProtocolReplyError(reply.code, reply.Text());
     if (reply.code == 421)
-        closeSession();
-    return true;
+        closed();
 }
 
-void TNMFTP::succeeded(TTransType op) {
-    if (OnSuccess)
-        OnSuccess(this, op);
-}
-
-void TNMFTP::closeSession() {
-    m_channel.Socket().Close();
+void TNMFTP::disconnected() {
     if (!m_loggedIn)
         return;
     m_loggedIn = false;
     status(1, "Disconnected");
-    if (OnDisconnect)
-        OnDisconnect(this);
+    fire(OnDisconnect);
+}
+
+void TNMFTP::quit() {
+    sendCommand("QUIT");
+    readReply();
 }
 
 void TNMFTP::sessionLost(int winsockError) {
-    if (OnError)
-        OnError(this, static_cast<std::uint16_t>(winsockError), EIdSocketError::StackText(winsockError));
-    closeSession();
+    fire(OnError, static_cast<std::uint16_t>(winsockError), EIdSocketError::StackText(winsockError));
+    closed();
     throw EIdSocketError(winsockError);
-}
-
-void TNMFTP::quietQuit() {
-    try {
-        if (m_channel.Socket().Connected()) {
-            sendCommand("QUIT");
-            readReply();
-        }
-    } catch (const EIdException&) {
-        // The connection is going away anyway.
-    }
 }
 
 void TNMFTP::closeIfAsked() {
     if (!m_closeAfter)
         return;
     m_closeAfter = false;
-    quietQuit();
-    closeSession();
+    quitAndClose();
 }
 
 void TNMFTP::checkAlive() {
-    while (m_channel.Socket().HasPendingInput())
-        if (readReply().code == 421)
+    for (int stray = 1; m_channel.Socket().HasPendingInput(); ++stray) {
+        const NumberedReply reply = readReply();
+        if (reply.code == 421)
             throw EIdConnClosedGracefully();
+        if (stray >= kMaxStrayReplies)
+            throw EIdProtocolReplyError(0, reply.Text());
+    }
+}
+
+bool TNMFTP::logInAgain() {
+    m_quiet = true;
+    m_loggedIn = false; // nothing of the attempt is announced
+    m_firstCommand = false;
+    bool done = false;
+    try {
+        m_channel.Socket().Close();
+        logIn(LookUpHost(m_proxy.empty() ? Host() : m_proxy, limit()));
+        done = !m_image || command("TYPE I").code / 100 == 2;
+    } catch (const EIdException&) {
+        // Reported as the session's end by the caller.
+    }
+    if (!done)
+        m_channel.Socket().Close();
+    m_quiet = false;
+    m_loggedIn = true;
+    return done;
 }
 
 template <class Body> void TNMFTP::operation(Body body) {
@@ -367,21 +204,35 @@ template <class Body> void TNMFTP::operation(Body body) {
         throw EIdSocketError(win::WSAENOTCONN);
     try {
         try {
-            checkAlive();
-            body();
+            // A session the server ended while it was idle (its 421 or its closing found before
+            // the first command, or as the first command's answer) is logged in again once.
+            for (bool again = false;; again = true) {
+                m_firstCommand = !again;
+                try {
+                    checkAlive();
+                    body();
+                    break;
+                } catch (const EIdConnClosedGracefully&) {
+                    if (!m_firstCommand || !logInAgain())
+                        throw;
+                } catch (const EIdSocketError& e) {
+                    if (!m_firstCommand || e.LastError() != win::WSAECONNRESET || !logInAgain())
+                        throw;
+                }
+            }
         } catch (const EIdReadTimeout&) {
             sessionLost(win::WSAETIMEDOUT);
         } catch (const EIdSocketError& e) {
             sessionLost(e.LastError());
         } catch (const EIdProtocolReplyError& e) {
             if (e.ReplyErrorCode() == 0 || e.ReplyErrorCode() == 421)
-                closeSession();
+                closed();
             throw;
         } catch (const EIdConnClosedGracefully&) {
-            closeSession();
+            closed();
             throw;
         } catch (const EIdMaxLineLengthExceeded&) {
-            closeSession();
+            closed();
             throw;
         }
     } catch (...) {
@@ -395,56 +246,48 @@ template <class Body> void TNMFTP::operation(Body body) {
 
 std::vector<std::string> TNMFTP::resolve() {
     for (;;) {
-        const std::string name = m_proxy.empty() ? m_host : m_proxy;
+        const std::string name = m_proxy.empty() ? Host() : m_proxy;
         status(1, "Resolving " + name);
-        int error = 0;
-        auto addresses = lookUp(name, m_timeOut, error);
-        if (error == 0) {
-            if (OnHostResolved)
-                OnHostResolved(this);
-            return addresses;
-        }
-        bool handled = false;
-        if (OnInvalidHost)
-            OnInvalidHost(this, handled);
-        // Only a corrected name is worth another lookup; the same one would fail again.
-        if (!handled || (m_proxy.empty() ? m_host : m_proxy) == name)
-            throw EIdSocketError(error);
-    }
-}
-
-void TNMFTP::connectTo(const std::vector<std::string>& addresses, int port) {
-    if (port < 1 || port > 65535)
-        throw EIdSocketError(win::WSAEINVAL);
-    int lastError = win::WSAECONNREFUSED;
-    for (const auto& address : addresses) {
-        status(1, "Connecting to " + address + " port " + rtl::IntToStr(port));
         try {
-            m_channel.Socket().Connect(address, port, m_timeOut > 0 ? m_timeOut : -1);
-            m_channel.Socket().SetReadTimeout(readTimeout());
-            return;
-        } catch (const EIdSocketError& e) {
-            lastError = e.LastError();
-            if (lastError == win::WSAETIMEDOUT)
-                break;
+            auto addresses = LookUpHost(name, limit());
+            fire(OnHostResolved);
+            return addresses;
+        } catch (const EIdSocketError&) {
+            bool handled = false;
+            fire(OnInvalidHost, handled);
+            // Only a corrected name is worth another lookup; the same one would fail again.
+            if (!handled || (m_proxy.empty() ? Host() : m_proxy) == name)
+                throw;
         }
     }
-    throw EIdSocketError(lastError);
 }
 
-void TNMFTP::login(const std::string& user) {
-    FtpReply reply = readReply();
+void TNMFTP::logIn(const std::vector<std::string>& addresses) {
+    const int port = m_proxy.empty() ? Port() : m_proxyPort;
+    SetReadTimeout(m_timeOut > 0 ? m_timeOut : 0);
+    try {
+        openConnection(addresses, port, limit(), [&](const std::string& address) {
+            status(1, "Connecting to " + address + " port " + rtl::IntToStr(port));
+        });
+        greetingAndLogin();
+    } catch (const EIdReadTimeout&) {
+        throw EIdSocketError(win::WSAETIMEDOUT);
+    }
+}
+
+void TNMFTP::greetingAndLogin() {
+    NumberedReply reply = readReply();
     if (reply.code == 120) // "ready in n minutes": the real greeting follows
         reply = readReply();
     if (reply.code != 220)
         throw EIdProtocolReplyError(reply.code, reply.Text());
-    reply = command("USER " + user);
+    reply = command("USER " + loginName());
     if (reply.code == 331) {
-        sendCommand("PASS " + m_password, "PASS ****");
+        sendCommand("PASS " + Password(), "PASS ****");
         reply = readReply();
     }
     if (reply.code != 230 && reply.code != 202) {
-        quietQuit();
+        quitAndClose();
         throw EIdProtocolReplyError(reply.code, reply.Text());
     }
 }
@@ -455,26 +298,17 @@ void TNMFTP::Connect() {
     Busy busy(*this);
     m_channel.Socket().Close();
     const std::vector<std::string> addresses = resolve();
-    const bool viaProxy = !m_proxy.empty();
-    const std::string user = viaProxy ? m_userID + "@" + m_host : m_userID;
     try {
-        try {
-            connectTo(addresses, viaProxy ? m_proxyPort : m_port);
-            login(user);
-        } catch (const EIdReadTimeout&) {
-            throw EIdSocketError(win::WSAETIMEDOUT);
-        }
+        logIn(addresses);
     } catch (const EIdException&) {
         m_channel.Socket().Close();
-        if (OnConnectionFailed)
-            OnConnectionFailed(this);
+        fire(OnConnectionFailed);
         throw;
     }
     m_image = false;
-    status(1, "Logged in as " + user);
+    status(1, "Logged in as " + loginName());
     m_loggedIn = true;
-    if (OnConnect)
-        OnConnect(this);
+    fire(OnConnect);
     closeIfAsked();
 }
 
@@ -490,13 +324,13 @@ void TNMFTP::DoCommand(std::string_view command) {
 }
 
 template <class Accepted> void TNMFTP::doCommand(std::string_view command, Accepted accepted) {
-    const FtpReply reply = this->command(command);
+    const NumberedReply reply = this->command(command);
     if (reply.code / 100 != 2) {
         refused(ttDoCommand, reply);
         return;
     }
     accepted();
-    succeeded(ttDoCommand);
+    fire(OnSuccess, ttDoCommand);
 }
 
 void TNMFTP::Disconnect() {
@@ -510,8 +344,7 @@ void TNMFTP::Disconnect() {
         return;
     }
     Busy busy(*this);
-    quietQuit();
-    closeSession();
+    quitAndClose();
 }
 
 void TNMFTP::Abort() {
@@ -526,7 +359,7 @@ void TNMFTP::PollIdle() {
     try {
         checkAlive();
     } catch (const EIdException&) {
-        closeSession();
+        closed();
     }
 }
 
@@ -540,8 +373,8 @@ void TNMFTP::Download(std::string_view remote, std::string_view local) {
 void TNMFTP::download(const std::string& remote, const std::string& local) {
     m_bytesRecvd = m_bytesTotal = 0;
     PartFile file(local); // nothing under the target's name yet
-    DataListener listener(m_channel.Socket().Handle());
-    FtpReply reply = command(listener.PortCommand());
+    TcpListener listener(m_channel.Socket());
+    NumberedReply reply = command(portCommand(listener));
     if (reply.code / 100 != 2) {
         refused(ttDownload, reply);
         return;
@@ -555,10 +388,13 @@ void TNMFTP::download(const std::string& remote, const std::string& local) {
     status(4, "Receiving " + remote + ", " + rtl::IntToStr(m_bytesTotal) + " bytes");
 
     TcpClient data;
-    data.Adopt(listener.Accept(m_timeOut));
-    data.SetReadTimeout(readTimeout());
-    if (OnTransactionStart)
-        OnTransactionStart(this);
+    listener.Accept(data, limit());
+    data.SetReadTimeout(ReadTimeout());
+    fire(OnTransactionStart);
+    const auto stop = [&] {
+        data.Close();
+        fire(OnTransactionStop);
+    };
     try {
         TcpClient::DataFlow flowing(data);
         while (!m_abort) {
@@ -567,30 +403,21 @@ void TNMFTP::download(const std::string& remote, const std::string& local) {
                 break;
             file.Write(block);
             m_bytesRecvd += static_cast<std::int64_t>(block.size());
-            if (OnPacketRecvd)
-                OnPacketRecvd(this);
+            fire(OnPacketRecvd);
         }
     } catch (const EIdSocketError&) {
-        data.Close();
-        if (OnTransactionStop)
-            OnTransactionStop(this);
+        stop();
         throw; // the session goes with the connection
     } catch (const EIdReadTimeout&) {
-        data.Close();
-        if (OnTransactionStop)
-            OnTransactionStop(this);
+        stop();
         throw;
     } catch (...) {
         // A local file or a handler failed: the server still owes the transfer's reply.
-        data.Close();
-        if (OnTransactionStop)
-            OnTransactionStop(this);
+        stop();
         readReply();
         throw;
     }
-    data.Close();
-    if (OnTransactionStop)
-        OnTransactionStop(this);
+    stop();
     reply = readReply();
     if (m_abort)
         throw EIdException("Transfer aborted.");
@@ -603,7 +430,7 @@ void TNMFTP::download(const std::string& remote, const std::string& local) {
             rtl::Format("Transfer incomplete: %d of %d bytes received.", {m_bytesRecvd, m_bytesTotal}));
     file.Publish();
     status(4, "Received " + rtl::IntToStr(m_bytesRecvd) + " bytes");
-    succeeded(ttDownload);
+    fire(OnSuccess, ttDownload);
 }
 
 } // namespace net

@@ -91,21 +91,36 @@ std::string JoinReplyLines(const std::vector<std::string>& lines) {
     return t;
 }
 
-std::string FtpReply::Text() const {
+std::string NumberedReply::Text() const {
     return JoinReplyLines(lines);
 }
 
-FtpReplyReader::Result FtpReplyReader::Feed(std::string_view line) {
-    if (m_reply.lines.empty()) {
-        auto first = ParseSmtpReplyLine(line);
-        if (!first)
-            return NotAReply;
-        m_reply.code = first->code;
-        m_reply.lines.emplace_back(line);
-        return first->more ? NeedMore : Complete;
-    }
+std::string NumberedReply::LineText(std::size_t i) const {
+    const std::string& line = lines.at(i);
+    const auto parsed = ParseSmtpReplyLine(line);
+    return parsed ? parsed->text : line;
+}
+
+std::string NumberedReply::TextAfterCodes() const {
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        texts.push_back(LineText(i));
+    return JoinReplyLines(texts);
+}
+
+NumberedReplyReader::Result NumberedReplyReader::Feed(std::string_view line) {
     if (m_reply.lines.size() >= kMaxLines)
         return NotAReply;
+    const bool first = m_reply.lines.empty();
+    if (first || m_form == Smtp) {
+        auto parsed = ParseSmtpReplyLine(line);
+        if (!parsed)
+            return NotAReply;
+        if (first)
+            m_reply.code = parsed->code;
+        m_reply.lines.emplace_back(line);
+        return parsed->more ? NeedMore : Complete;
+    }
     m_reply.lines.emplace_back(line);
     // Lines in between may hold anything, numbers included; only "<code> " ends the reply.
     const bool sameCode = line.size() >= 3 && line[0] - '0' == m_reply.code / 100 &&

@@ -5,9 +5,12 @@
 
 #include <windows/WinSock.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -137,13 +140,109 @@ void pumpWhileFlowing() {
     }
 }
 
-// The next wait slice, cut to the time left before `deadline` when the wait is limited;
-// 0 once the deadline has passed.
-int nextSlice(bool limited, Clock::time_point deadline) {
+// ---- Name lookup -----------------------------------------------------------------------------
+
+// One lookup in the background; it must outlive the resolver's work on it.
+struct Lookup {
+    std::string name;
+    addrinfo hints{};
+    gaicb cb{};
+};
+
+// Lookups given up (time-out, or a failure while waiting) that the resolver still holds; freed
+// at a later lookup once the resolver let go of them.
+std::mutex g_abandonedMutex;
+std::vector<std::unique_ptr<Lookup>> g_abandoned;
+
+void abandon(std::unique_ptr<Lookup> lookup) {
+    if (::gai_cancel(&lookup->cb) == EAI_CANCELED)
+        return;
+    std::lock_guard<std::mutex> lock(g_abandonedMutex);
+    g_abandoned.push_back(std::move(lookup));
+}
+
+void reapLookups() {
+    std::lock_guard<std::mutex> lock(g_abandonedMutex);
+    for (auto it = g_abandoned.begin(); it != g_abandoned.end();) {
+        if (::gai_error(&(*it)->cb) == EAI_INPROGRESS) {
+            ++it;
+            continue;
+        }
+        if ((*it)->cb.ar_result)
+            ::freeaddrinfo((*it)->cb.ar_result);
+        it = g_abandoned.erase(it);
+    }
+}
+
+// The numeric form of a socket address; "" when it has none.
+std::string numericAddress(const sockaddr* a, socklen_t len) {
+    char text[NI_MAXHOST];
+    if (::getnameinfo(a, len, text, sizeof text, nullptr, 0, NI_NUMERICHOST) != 0)
+        return {};
+    return text;
+}
+
+// Connects one socket to one numeric address within `limit`; 0 or an errno value.
+int connectOne(const std::string& address, int port, const WaitLimit& limit, int& fdOut) {
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+    addrinfo* ai = nullptr;
+    if (::getaddrinfo(address.c_str(), std::to_string(port).c_str(), &hints, &ai) != 0 || !ai)
+        return EINVAL;
+    std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> owned(ai, &::freeaddrinfo);
+    int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
+    if (fd < 0)
+        return errno;
+    int err = 0;
+    if (::connect(fd, ai->ai_addr, ai->ai_addrlen) != 0) {
+        err = errno;
+        if (err == EINPROGRESS) {
+            err = 0;
+            for (;;) {
+                pollfd p{fd, POLLOUT, 0};
+                const int slice = limit.NextSlice();
+                if (slice == 0) {
+                    err = ETIMEDOUT;
+                    break;
+                }
+                int n = ::poll(&p, 1, slice);
+                if (n < 0 && errno != EINTR) {
+                    err = errno;
+                    break;
+                }
+                if (n > 0) {
+                    socklen_t len = sizeof err;
+                    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+                    break;
+                }
+                TIdAntiFreeze::DoProcess(true);
+            }
+        }
+    }
+    if (err != 0) {
+        ::close(fd);
+        return err;
+    }
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    fdOut = fd;
+    return 0;
+}
+
+bool sameHost(const sockaddr_storage& a, socklen_t len, const std::string& host) {
+    return numericAddress(reinterpret_cast<const sockaddr*>(&a), len) == host;
+}
+
+} // namespace
+
+WaitLimit::WaitLimit(int timeoutMs)
+    : m_limited(timeoutMs >= 0), m_deadline(Clock::now() + std::chrono::milliseconds(m_limited ? timeoutMs : 0)) {}
+
+int WaitLimit::NextSlice() const {
     int slice = TIdAntiFreeze::SliceMs();
-    if (limited) {
-        // Rounded up, so that a limit never ends before its time.
-        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (m_limited) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_deadline - Clock::now()).count();
         if (left <= 0)
             return 0;
         if (left < slice)
@@ -152,7 +251,46 @@ int nextSlice(bool limited, Clock::time_point deadline) {
     return slice;
 }
 
-} // namespace
+std::vector<std::string> LookUpHost(const std::string& host, int timeoutMs) {
+    reapLookups();
+    auto lookup = std::make_unique<Lookup>();
+    lookup->name = host;
+    lookup->hints.ai_family = AF_UNSPEC;
+    lookup->hints.ai_socktype = SOCK_STREAM;
+    lookup->cb.ar_name = lookup->name.c_str();
+    lookup->cb.ar_request = &lookup->hints;
+    gaicb* list[1] = {&lookup->cb};
+    errno = 0;
+    if (int rc = ::getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr); rc != 0)
+        throw EIdSocketError(WinsockErrorFromGai(rc, errno));
+    const WaitLimit limit(timeoutMs);
+    int rc;
+    try {
+        while ((rc = ::gai_error(&lookup->cb)) == EAI_INPROGRESS) {
+            const int slice = limit.NextSlice();
+            if (slice == 0)
+                throw EIdSocketError(win::WSAETIMEDOUT);
+            const timespec wait{slice / 1000, (slice % 1000) * 1000000L};
+            ::gai_suspend(list, 1, &wait);
+            TIdAntiFreeze::DoProcess(true);
+        }
+    } catch (...) {
+        abandon(std::move(lookup));
+        throw;
+    }
+    if (rc != 0)
+        throw EIdSocketError(WinsockErrorFromGai(rc, errno));
+    std::vector<std::string> addresses;
+    for (const addrinfo* ai = lookup->cb.ar_result; ai; ai = ai->ai_next) {
+        std::string text = numericAddress(ai->ai_addr, ai->ai_addrlen);
+        if (!text.empty() && std::find(addresses.begin(), addresses.end(), text) == addresses.end())
+            addresses.push_back(std::move(text));
+    }
+    ::freeaddrinfo(lookup->cb.ar_result);
+    if (addresses.empty())
+        throw EIdSocketError(win::WSAHOST_NOT_FOUND);
+    return addresses;
+}
 
 TcpClient::~TcpClient() {
     Close();
@@ -182,82 +320,56 @@ bool TcpClient::HasPendingInput() const {
 
 void TcpClient::Connect(const std::string& host, int port, int timeoutMs) {
     Close();
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_ADDRCONFIG;
-    addrinfo* list = nullptr;
-    const std::string service = std::to_string(port);
-    errno = 0;
-    int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &list);
-    if (rc == EAI_NONAME || rc == EAI_ADDRFAMILY) {
-        // AI_ADDRCONFIG hides loopback addresses when only loopback is up; ask again without it.
-        hints.ai_flags = 0;
-        rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &list);
-    }
-    if (rc != 0)
-        throw EIdSocketError(WinsockErrorFromGai(rc, errno));
+    if (port < 1 || port > 65535)
+        throw EIdSocketError(win::WSAEINVAL);
+    Connect(LookUpHost(host, timeoutMs), port, timeoutMs);
+}
 
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+void TcpClient::Connect(const std::vector<std::string>& addresses, int port, int timeoutMs,
+                        const std::function<void(const std::string& address)>& attempting) {
+    Close();
+    if (port < 1 || port > 65535)
+        throw EIdSocketError(win::WSAEINVAL);
+    const WaitLimit limit(timeoutMs);
     int lastError = win::WSAECONNREFUSED;
-    for (addrinfo* ai = list; ai; ai = ai->ai_next) {
-        int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
-        if (fd < 0) {
-            lastError = WinsockErrorFromErrno(errno);
-            continue;
-        }
-        int err = 0;
-        if (::connect(fd, ai->ai_addr, ai->ai_addrlen) != 0) {
-            err = errno;
-            if (err == EINPROGRESS) {
-                err = 0;
-                for (;;) {
-                    pollfd p{fd, POLLOUT, 0};
-                    const int slice = nextSlice(timeoutMs >= 0, deadline);
-                    if (slice == 0) {
-                        err = ETIMEDOUT;
-                        break;
-                    }
-                    int n = ::poll(&p, 1, slice);
-                    if (n < 0 && errno != EINTR) {
-                        err = errno;
-                        break;
-                    }
-                    if (n > 0) {
-                        socklen_t len = sizeof err;
-                        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
-                        break;
-                    }
-                    TIdAntiFreeze::DoProcess(true);
-                }
-            }
-        }
-        if (err == 0) {
-            int one = 1;
-            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-            m_fd = fd;
-            ::freeaddrinfo(list);
+    for (const auto& address : addresses) {
+        if (attempting)
+            attempting(address);
+        const int err = connectOne(address, port, limit, m_fd);
+        if (err == 0)
             return;
-        }
-        ::close(fd);
         lastError = WinsockErrorFromErrno(err);
         if (err == ETIMEDOUT)
             break;
     }
-    ::freeaddrinfo(list);
     throw EIdSocketError(lastError);
+}
+
+std::string TcpClient::LocalAddress() const {
+    sockaddr_storage a{};
+    socklen_t len = sizeof a;
+    if (m_fd < 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        return {};
+    return numericAddress(reinterpret_cast<const sockaddr*>(&a), len);
+}
+
+std::string TcpClient::PeerAddress() const {
+    sockaddr_storage a{};
+    socklen_t len = sizeof a;
+    if (m_fd < 0 || ::getpeername(m_fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        return {};
+    return numericAddress(reinterpret_cast<const sockaddr*>(&a), len);
 }
 
 void TcpClient::waitFor(short events, bool forRead) {
     const bool limited = forRead && m_readTimeout > 0;
-    const auto start = Clock::now();
-    const auto deadline = start + std::chrono::milliseconds(limited ? m_readTimeout : 0);
     const bool silenceLimited = m_silenceTimeout > 0;
-    const auto silenceEnd = start + std::chrono::milliseconds(silenceLimited ? m_silenceTimeout : 0);
-    const bool readTimeoutFirst = limited && (!silenceLimited || deadline <= silenceEnd);
+    const WaitLimit readLimit(limited ? m_readTimeout : -1);
+    const WaitLimit silenceLimit(silenceLimited ? m_silenceTimeout : -1);
+    const bool readTimeoutFirst = limited && (!silenceLimited || m_readTimeout <= m_silenceTimeout);
     for (;;) {
         pollfd p{m_fd, events, 0};
-        const int slice = readTimeoutFirst ? nextSlice(true, deadline) : nextSlice(silenceLimited, silenceEnd);
+        const int slice = readTimeoutFirst ? readLimit.NextSlice() : silenceLimit.NextSlice();
         if (slice == 0 && readTimeoutFirst)
             throw EIdReadTimeout();
         if (slice == 0) {
@@ -376,6 +488,63 @@ std::string_view TcpClient::ReadSome() {
     std::string_view chunk(m_buf.data() + m_begin, m_end - m_begin);
     m_begin = m_end;
     return chunk;
+}
+
+// ---- Listening socket ------------------------------------------------------------------------
+
+TcpListener::TcpListener(const TcpClient& beside) : m_peer(beside.PeerAddress()) {
+    sockaddr_storage local{};
+    socklen_t len = sizeof local;
+    if (beside.Handle() < 0 || m_peer.empty() ||
+        ::getsockname(beside.Handle(), reinterpret_cast<sockaddr*>(&local), &len) != 0)
+        throw EIdSocketError(beside.Handle() < 0 ? win::WSAENOTCONN : WinsockErrorFromErrno(errno));
+    m_ipv6 = local.ss_family == AF_INET6;
+    if (m_ipv6)
+        reinterpret_cast<sockaddr_in6&>(local).sin6_port = 0;
+    else
+        reinterpret_cast<sockaddr_in&>(local).sin_port = 0;
+    m_fd = ::socket(local.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_storage bound{};
+    socklen_t boundLen = sizeof bound;
+    if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&local), len) != 0 || ::listen(m_fd, 1) != 0 ||
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&bound), &boundLen) != 0) {
+        const int err = errno;
+        if (m_fd >= 0)
+            ::close(m_fd);
+        throw EIdSocketError(WinsockErrorFromErrno(err));
+    }
+    m_address = numericAddress(reinterpret_cast<const sockaddr*>(&bound), boundLen);
+    m_port = ntohs(m_ipv6 ? reinterpret_cast<const sockaddr_in6&>(bound).sin6_port
+                          : reinterpret_cast<const sockaddr_in&>(bound).sin_port);
+}
+
+TcpListener::~TcpListener() {
+    ::close(m_fd);
+}
+
+void TcpListener::Accept(TcpClient& client, int timeoutMs) {
+    const WaitLimit limit(timeoutMs);
+    for (;;) {
+        sockaddr_storage from{};
+        socklen_t len = sizeof from;
+        int fd = ::accept4(m_fd, reinterpret_cast<sockaddr*>(&from), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd >= 0) {
+            if (sameHost(from, len, m_peer)) {
+                client.Adopt(fd);
+                return;
+            }
+            ::close(fd);
+            continue;
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED)
+            throw EIdSocketError(WinsockErrorFromErrno(errno));
+        const int slice = limit.NextSlice();
+        if (slice == 0)
+            throw EIdSocketError(win::WSAETIMEDOUT);
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, slice) == 0)
+            TIdAntiFreeze::DoProcess(true);
+    }
 }
 
 } // namespace net

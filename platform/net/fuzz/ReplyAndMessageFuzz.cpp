@@ -21,20 +21,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view line = first;
     net::UnstuffPop3Line(line);
 
-    // The input as the lines of one FTP reply, as the command channel feeds them.
-    net::FtpReplyReader ftp;
-    for (std::string_view rest = in; !rest.empty();) {
-        const auto nl = rest.find('\n');
-        std::string_view l = rest.substr(0, nl);
-        rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
-        if (!l.empty() && l.back() == '\r')
-            l.remove_suffix(1);
-        const auto r = ftp.Feed(l);
-        if (r == net::FtpReplyReader::NotAReply)
-            break;
-        if (r == net::FtpReplyReader::Complete) {
-            net::ParseFtpTransferSize(ftp.Reply().Text());
-            break;
+    // The input as the lines of one numbered reply in each form, as the command channel feeds them.
+    for (auto form : {net::NumberedReplyReader::Ftp, net::NumberedReplyReader::Smtp}) {
+        net::NumberedReplyReader reader(form);
+        for (std::string_view rest = in; !rest.empty();) {
+            const auto nl = rest.find('\n');
+            std::string_view l = rest.substr(0, nl);
+            rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
+            if (!l.empty() && l.back() == '\r')
+                l.remove_suffix(1);
+            const auto r = reader.Feed(l);
+            if (r == net::NumberedReplyReader::NotAReply)
+                break;
+            if (r == net::NumberedReplyReader::Complete) {
+                net::ParseFtpTransferSize(reader.Reply().Text());
+                reader.Reply().TextAfterCodes();
+                break;
+            }
         }
     }
 

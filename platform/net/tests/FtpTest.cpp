@@ -287,16 +287,41 @@ TEST(FtpIdle, ServerClosingAnIdleSessionIsNoticed) {
     EXPECT_EQ(rec.events, (Events{"HostResolved", "Connect", "Disconnect"}));
     EXPECT_EQ(rec.statuses[rec.statuses.size() - 2], "421 Timeout.");
     EXPECT_THROW(ftp.Mode(tmImage), EIdSocketError); // 10057: not connected
+}
 
-    // Without polling, the next command notices it.
-    rec.events.clear();
+// Without polling, the next operation finds the session closed and logs in again once, quietly
+// (no notification, no status text), restoring binary mode, before its first command.
+TEST(FtpIdle, SessionClosedWhileIdleIsLoggedInAgainAtTheNextOperation) {
+    VLTEST_PRIVATE_NETWORK();
+    vltest::FtpServerOptions options;
+    options.idleSessionTimeout = 1;
+    vltest::FtpServer server(options);
+    ASSERT_TRUE(server.Started()) << server.Log();
+    server.AddFile("pub/news/ox8_news.inf", kNews);
+    vltest::TempDir dir;
+    const std::string local = dir.File("ox8_news.inf");
+    TNMFTP ftp;
+    Recorder rec(ftp, local);
+    ftp.SetHost("127.0.0.1");
+    ftp.SetUserID("anonymous");
+    ftp.SetReportLevel(1);
     ftp.Connect();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-    EXPECT_THROW(ftp.Mode(tmImage), EIdConnClosedGracefully);
-    EXPECT_EQ(rec.events, (Events{"HostResolved", "Connect", "Disconnect"}));
-    EXPECT_FALSE(ftp.Connected());
-    ftp.Connect(); // and the next attempt connects again
+    ftp.Mode(tmImage);
+    ASSERT_TRUE(server.WaitForCount("421 Timeout.", 1, 10000)) << server.Log();
+    rec.statuses.clear();
+    ftp.Download("pub/news/ox8_news.inf", local);
+    EXPECT_EQ(vltest::ReadFile(local), kNews);
+    EXPECT_EQ(rec.events, (Events{"HostResolved", "Connect", "Success 14", "TransactionStart", "PacketRecvd",
+                                  "TransactionStop", "Success 8 file 43"}));
+    EXPECT_EQ(rec.statuses, (Events{}));
     EXPECT_TRUE(ftp.Connected());
+    EXPECT_EQ(server.Logins(), 2);
+    // The anonymous login needs no PASS; the second session is back in binary mode before PORT.
+    const auto commands = server.Commands();
+    ASSERT_EQ(commands.size(), 6u) << server.Log();
+    EXPECT_EQ(std::vector<std::string>(commands.begin(), commands.begin() + 4),
+              (Events{"USER anonymous", "TYPE I", "USER anonymous", "TYPE I"}));
+    EXPECT_EQ(commands[5], "RETR pub/news/ox8_news.inf");
 }
 
 TEST_F(FtpFixture, AbortFromTheProgressHandlerWritesNoFileAndKeepsTheSession) {
@@ -432,4 +457,23 @@ TEST(FtpHostile, BinaryModeRefusedIsUnsupportedFirst) {
     EXPECT_EQ(e.Message(), "500 Unrecognised TYPE command.");
     EXPECT_EQ(r.events, (Events{"HostResolved", "Connect", "UnSupported 14", "Failure 14"}));
     EXPECT_TRUE(f.Connected());
+}
+
+// A server streaming replies nobody asked for is read only so far: the next operation ends as a
+// protocol error with the session closed, without sending its command. The server stops after
+// a million lines, so a client reading them all would end with the server's closing instead.
+TEST(FtpHostile, UnrequestedRepliesEndTheSessionAsAProtocolError) {
+    vltest::HostileFtpServer peer(FtpMisbehaviour::StreamsReplies);
+    TNMFTP f;
+    Recorder r(f);
+    f.SetHost("127.0.0.1");
+    f.SetPort(peer.Port());
+    f.SetUserID("anonymous");
+    f.Connect();
+    auto e = expectThrow<EIdProtocolReplyError>([&] { f.Mode(tmImage); });
+    EXPECT_EQ(e.ReplyErrorCode(), 0);
+    EXPECT_EQ(e.Message(), "200 noise");
+    EXPECT_EQ(r.events, (Events{"HostResolved", "Connect", "Disconnect"}));
+    EXPECT_FALSE(f.Connected());
+    EXPECT_EQ(peer.Commands(), (Events{"USER anonymous", "PASS "}));
 }

@@ -47,48 +47,59 @@ TEST(ReplyParsers, SmtpLines) {
     }
 }
 
-TEST(ReplyParsers, FtpReplies) {
+TEST(ReplyParsers, NumberedRepliesInBothForms) {
+    constexpr auto Ftp = NumberedReplyReader::Ftp;
+    constexpr auto Smtp = NumberedReplyReader::Smtp;
     struct Case {
+        NumberedReplyReader::Form form;
         std::vector<std::string> lines;
-        std::size_t fed; // lines taken when the reply is complete (0: not a reply)
-        int code;
+        std::size_t fed; // lines taken when the reader decided
+        int code;        // 0: not a reply
     };
     for (const Case& c : {
-             Case{{"220 (vsFTPd 3.0.3)"}, 1, 220},
-             Case{{"230"}, 1, 230},
-             Case{{"220-Welcome", "220-still", "220 ready"}, 3, 220},
+             Case{Ftp, {"220 (vsFTPd 3.0.3)"}, 1, 220},
+             Case{Ftp, {"230"}, 1, 230},
+             Case{Ftp, {"220-Welcome", "220-still", "220 ready"}, 3, 220},
              // Lines in between may start with numbers, even with another code and a blank.
-             Case{{"211-Features:", " MDTM", "214 not the end", "211-", "211 End"}, 5, 211},
-             Case{{"220-a", "2200 no", "220"}, 3, 220},
-             Case{{"HTTP/1.0 400 Bad Request"}, 0, 0},
-             Case{{"22 x"}, 0, 0},
-             Case{{"220x"}, 0, 0},
-             Case{{""}, 0, 0},
+             Case{Ftp, {"211-Features:", " MDTM", "214 not the end", "211-", "211 End"}, 5, 211},
+             Case{Ftp, {"220-a", "2200 no", "220"}, 3, 220},
+             Case{Ftp, {"HTTP/1.0 400 Bad Request"}, 1, 0},
+             Case{Ftp, {"22 x"}, 1, 0},
+             Case{Ftp, {"220x"}, 1, 0},
+             Case{Ftp, {""}, 1, 0},
+             // SMTP numbers every line and ends at the first without a hyphen.
+             Case{Smtp, {"250-mail.example", "250-SIZE 100", "250 HELP"}, 3, 250},
+             Case{Smtp, {"250-mail.example", " MDTM"}, 2, 0},
+             Case{Smtp, {"354"}, 1, 354},
          }) {
-        FtpReplyReader reader;
+        NumberedReplyReader reader(c.form);
         std::size_t fed = 0;
-        FtpReplyReader::Result r = FtpReplyReader::NeedMore;
+        NumberedReplyReader::Result r = NumberedReplyReader::NeedMore;
         for (const auto& line : c.lines) {
             r = reader.Feed(line);
             ++fed;
-            if (r != FtpReplyReader::NeedMore)
+            if (r != NumberedReplyReader::NeedMore)
                 break;
         }
-        if (c.fed == 0) {
-            EXPECT_EQ(r, FtpReplyReader::NotAReply) << c.lines[0];
+        EXPECT_EQ(fed, c.fed) << c.lines[0];
+        if (c.code == 0) {
+            EXPECT_EQ(r, NumberedReplyReader::NotAReply) << c.lines[0];
             continue;
         }
-        EXPECT_EQ(r, FtpReplyReader::Complete) << c.lines[0];
-        EXPECT_EQ(fed, c.fed) << c.lines[0];
+        EXPECT_EQ(r, NumberedReplyReader::Complete) << c.lines[0];
         EXPECT_EQ(reader.Reply().code, c.code);
         EXPECT_EQ(reader.Reply().lines, std::vector<std::string>(c.lines.begin(), c.lines.begin() + fed));
     }
-    FtpReplyReader endless;
-    EXPECT_EQ(endless.Feed("220-x"), FtpReplyReader::NeedMore);
-    FtpReplyReader::Result r = FtpReplyReader::NeedMore;
-    for (std::size_t i = 0; i < FtpReplyReader::kMaxLines && r == FtpReplyReader::NeedMore; ++i)
+    NumberedReplyReader endless(Ftp);
+    EXPECT_EQ(endless.Feed("220-x"), NumberedReplyReader::NeedMore);
+    NumberedReplyReader::Result r = NumberedReplyReader::NeedMore;
+    for (std::size_t i = 0; i < NumberedReplyReader::kMaxLines && r == NumberedReplyReader::NeedMore; ++i)
         r = endless.Feed("more");
-    EXPECT_EQ(r, FtpReplyReader::NotAReply);
+    EXPECT_EQ(r, NumberedReplyReader::NotAReply);
+
+    NumberedReply smtp{550, {"550-5.1.1 User unknown", "550 try another"}};
+    EXPECT_EQ(smtp.Text(), "550-5.1.1 User unknown\r\n550 try another");
+    EXPECT_EQ(smtp.TextAfterCodes(), "5.1.1 User unknown\r\ntry another");
 
     EXPECT_EQ(ParseFtpTransferSize("150 Opening BINARY mode data connection for a.inf (43 bytes)."), 43);
     EXPECT_EQ(ParseFtpTransferSize("150 Opening data connection for x (2 bytes) (1048576 bytes)"), 1048576);
@@ -297,6 +308,7 @@ TEST(MessageParsing, Rfc2231FileNamesAreReadWhole) {
                   "Paczka 1.zip"},
              Case{"attachment; filename=\"plain \\\"q\\\".zip\"", "plain \"q\".zip"},
              Case{"attachment; filename*=utf-8''%E6%97%A5.zip", "?.zip"},
+             Case{"attachment; filename*=utf-8''%C3%28bad.zip", "?(bad.zip"},
          }) {
         TIdMessage msg;
         ParseMessageBytes(

@@ -16,6 +16,13 @@
 
 #include <thread>
 
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace rtl;
 using namespace net;
 
@@ -395,3 +402,53 @@ INSTANTIATE_TEST_SUITE_P(Modes, AntiFreezePhases,
                          [](const auto& info) {
                              return info.param.onlyWhenIdle ? "OnlyWhenIdle" : "Always";
                          });
+
+// The name lookup waits in slices as every other wait does, pumping window messages: against a
+// name server on loopback that swallows every question the client keeps pumping until the
+// resolver gives up, and the connection fails as a name that cannot be resolved. The mail
+// clients share the connection layer with FTP, so SMTP stands for all three. It runs in a child
+// process, as replacing the resolver's settings needs a mount namespace of its own, which only a
+// process of one thread can enter.
+TEST(SmtpTest, SlowNameLookupKeepsTheWindowsPumped) {
+    VLTEST_PRIVATE_NETWORK();
+    vltest::TempDir dir;
+    const std::string resolvConf =
+        dir.Write("resolv.conf", "nameserver 127.0.0.1\noptions timeout:1 attempts:2\n");
+    const int silent = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(53);
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int code = [&] {
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount(resolvConf.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0)
+                return 10;
+            int pumped = 0;
+            rtl::SetMessagePump([&] { ++pumped; });
+            TIdAntiFreeze af;
+            TIdSMTP smtp;
+            smtp.SetHost("mail.slow.example");
+            try {
+                smtp.Connect();
+                return 1;
+            } catch (const EIdSocketError& e) {
+                if (e.LastError() != 11001)
+                    return 2;
+            }
+            return pumped >= 5 ? 0 : 3;
+        }();
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::close(silent);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: connected, 2: another error than 11001, 3: not pumped while "
+                                         "looking up, 10: no mount namespace";
+}

@@ -1,6 +1,6 @@
 // The list box's selection as the user moves it, on real widgets: only actions that notify the
 // handler move it. Every case runs on a plain list box (clicks) and on a file list (clicks and
-// changes), with the same four lines.
+// changes), with the same four lines. Then the file list's names that the code page shows alike.
 
 #include <vcl/Application.h>
 #include <vcl/FileListBox.h>

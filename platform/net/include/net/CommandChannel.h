@@ -14,12 +14,6 @@
 
 namespace net {
 
-struct SmtpReply {
-    int code = 0;
-    std::vector<std::string> lines; // texts of every line, without the codes
-    std::string Text() const;       // lines joined by CR LF
-};
-
 class CommandChannel {
   public:
     TcpClient& Socket() { return m_socket; }
@@ -33,17 +27,13 @@ class CommandChannel {
     std::string_view ReadLine() { return m_socket.ReadLine(m_maxLineLength, m_maxLineAction); }
     void SendLine(std::string_view line) { m_socket.WriteLine(line); }
 
-    // Reads one whole SMTP reply. A line that is no reply raises EIdProtocolReplyError with
-    // code 0 and that line as text.
-    SmtpReply ReadSmtpReply();
-    // Sends `command` (when not empty) and reads the reply; raises EIdProtocolReplyError
-    // (code, text) unless the code is one of `accepted`.
-    SmtpReply SmtpCommand(std::string_view command, std::initializer_list<int> accepted);
-
-    // Reads one whole FTP reply (FtpReplyReader). A line that is no reply, and a reply of more
-    // than FtpReplyReader::kMaxLines lines, raise EIdProtocolReplyError with code 0 and that
-    // line as text.
-    FtpReply ReadFtpReply();
+    // Reads one whole numbered reply in the protocol's form (NumberedReplyReader). A line that
+    // is no reply, and a reply of more than NumberedReplyReader::kMaxLines lines, raise
+    // EIdProtocolReplyError with code 0 and that line as text.
+    NumberedReply ReadReply(NumberedReplyReader::Form form);
+    // Sends `command` (when not empty) and reads the SMTP reply; raises EIdProtocolReplyError
+    // (code, its text after the codes) unless the code is one of `accepted`.
+    NumberedReply SmtpCommand(std::string_view command, std::initializer_list<int> accepted);
 
     // Reads one POP3 status line (a line that is neither +OK nor -ERR counts as -ERR).
     Pop3Status ReadPop3Status();

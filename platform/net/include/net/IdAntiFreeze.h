@@ -1,10 +1,12 @@
 #pragma once
 
 // Keeps windows painted while a component blocks the GUI thread. At most one exists per process;
-// while it is Active, every blocking wait of the socket layer (in slices of IdleTimeOut ms) calls
-// rtl::PumpMessages(). With OnlyWhenIdle true it pumps only while waiting for the server's reply
-// (greeting, command replies), never while a message's data flows, even when the server is slow
-// to take or give it; with false also while data flows (at most once a slice).
+// while it is Active, every blocking wait of the socket layer (in slices of IdleTimeOut ms: name
+// lookup, connecting, each read and write, a data connection's arrival) calls
+// rtl::PumpMessages(). With OnlyWhenIdle true it pumps only while waiting for the name, the
+// connection or the server's reply (greeting, command replies), never while a message's or a
+// file's data flows, even when the server is slow to take or give it; with false also while data
+// flows (at most once a slice).
 
 namespace net {
 

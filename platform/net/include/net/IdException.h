@@ -1,6 +1,7 @@
 #pragma once
 
-// The mail components' errors, one small hierarchy as the callers catch them:
+// The network components' errors (SMTP, POP3, FTP and the socket layer under them), one small
+// hierarchy as the callers catch them:
 //   rtl::Exception
 //     EIdException                  any failure of the components ("Error saving attachment.")
 //       EIdSocketError              a socket failure, with its WinSock number (LastError())
@@ -37,8 +38,11 @@ class EIdSocketError : public EIdException {
 };
 
 // A reply that refuses a command. SMTP: the reply's number (550) and its text without the
-// number ("5.1.1 User unknown"; lines of a multi-line reply joined by CR LF). POP3: code 2 for
+// numbers ("5.1.1 User unknown"; lines of a multi-line reply joined by CR LF). POP3: code 2 for
 // "-ERR" where "+OK" was required, and the text after "-ERR " ("[AUTH] Authentication failed.").
+// FTP: the reply's number and its lines as the server sent them, numbers included ("550 Failed
+// to open file."). Code 0: a line that is no reply at all (or, for FTP, too many replies
+// nobody asked for), with that line as text.
 class EIdProtocolReplyError : public EIdException {
   public:
     EIdProtocolReplyError(int code, std::string text) : EIdException(std::move(text)), m_code(code) {}

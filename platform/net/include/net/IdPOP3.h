@@ -42,7 +42,7 @@ class TIdPOP3 : public TIdTCPClient {
     // it into `msg`. Raises EIdException "Cannot create a temporary file." when there is no
     // spool, EIdMessageError for a message that cannot be parsed.
     void readMessage(TIdMessage& msg, bool headersOnly);
-    void readQuitReply() override;
+    void quit() override;
 };
 
 } // namespace net

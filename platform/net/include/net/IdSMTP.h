@@ -60,7 +60,7 @@ class TIdSMTP : public TIdTCPClient {
     void rcptTo(const std::string& address);
     // Sends DATA; raises EIdProtocolReplyError unless 354.
     void data();
-    void readQuitReply() override;
+    void quit() override;
 
     TIdSMTPAuthenticationType m_authType = atNone;
     std::string m_heloName;

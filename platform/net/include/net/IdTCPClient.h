@@ -1,8 +1,9 @@
 #pragma once
 
-// What the POP3 and SMTP clients share: the connection's settings, the command channel, the
-// connection's opening and closing and the one place raising OnDisconnected. The protocols
-// add their greeting, login and commands on top.
+// What the SMTP, POP3 and FTP clients share: the connection's settings (host, port,
+// credentials, time-outs), the command channel, the connection's opening (name lookup
+// included, its waits pumped as every other) and closing (QUIT, close, the one place raising
+// the disconnect notification). The protocols add their greeting, login and commands on top.
 // Destroying a connected client closes the socket without QUIT and without an event.
 
 #include <net/CommandChannel.h>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace net {
 
@@ -50,19 +52,24 @@ class TIdTCPClient {
   protected:
     explicit TIdTCPClient(int defaultPort) : m_port(defaultPort) {}
 
-    // Opens the TCP connection to Host:Port with ReadTimeout (timeoutMs < 0: no limit).
-    // Raises EIdSocketError; no event.
+    // Opens the TCP connection to Host:Port with ReadTimeout and SilenceTimeout (timeoutMs < 0:
+    // no limit for the lookup and the connection each). Raises EIdSocketError; no event.
     void openConnection(int timeoutMs);
-    // QUIT without requiring the reply, close, OnDisconnected.
+    // The same to the first of `addresses` that accepts at `port` (TcpClient::Connect).
+    void openConnection(const std::vector<std::string>& addresses, int port, int timeoutMs,
+                        const std::function<void(const std::string& address)>& attempting);
+    // QUIT when the socket is open, without requiring the reply; close; disconnected().
     void quitAndClose();
-    // Reads the reply to QUIT in the protocol's own form.
-    virtual void readQuitReply() = 0;
+    // Closes the socket; disconnected().
+    void closed();
+    // Sends QUIT and reads its reply in the protocol's own form.
+    virtual void quit() = 0;
+    // The one place raising the disconnect notification: OnDisconnected unless overridden.
+    virtual void disconnected();
 
     CommandChannel m_channel;
 
   private:
-    void closed(); // the one place raising OnDisconnected
-
     std::string m_host;
     int m_port;
     std::string m_username, m_password;

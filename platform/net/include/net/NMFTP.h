@@ -64,9 +64,13 @@
 //   EIdMaxLineLengthExceeded.
 //
 //   Disconnect: OnStatus(16) "QUIT", its reply, OnStatus(1) "Disconnected", OnDisconnect.
-//   A server that closed the session while idle is noticed at the next operation (which then
-//   raises EIdConnClosedGracefully after OnStatus(1) "Disconnected" and OnDisconnect) or by
-//   PollIdle.
+//   A server that closed the session while idle (idle time-out: its 421 or its closing found
+//   before the operation's first command, or as that command's answer) is noticed at the next
+//   operation, which logs in again once without any notification or status text (binary mode
+//   restored) and goes on; only when that fails does it raise EIdConnClosedGracefully after
+//   OnStatus(1) "Disconnected" and OnDisconnect. PollIdle notices it too, and closes.
+//   Replies nobody asked for, found before a command, are read and dropped, 16 at most: more
+//   end the session as a line that is no reply does (EIdProtocolReplyError, code 0).
 //
 // ReportLevel: OnStatus receives a text of level L only when L <= ReportLevel (0 at creation:
 // none). Levels: 1 connection (resolving, connecting, logged in, disconnected), 4 transfers
@@ -76,12 +80,13 @@
 // "Cannot create file \"<local>\". <system text>"; the transfer is then broken off and the
 // session kept. Every text is Windows-1250; remote paths are sent as given.
 
-#include <net/CommandChannel.h>
+#include <net/IdTCPClient.h>
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace net {
@@ -105,12 +110,18 @@ enum TTransType {
     ttDoCommand = 14
 };
 
+// The operation's name, as the enumerator without "tt" ("Download" for ttDownload); "" for a
+// value outside ttChangeDir..ttDoCommand.
+std::string_view TransTypeName(int transType);
+
 // How a proxy is spoken to: FTUser logs in to the proxy with "<UserID>@<Host>".
 enum TFirewallType { FTUser };
 
 enum TTransferMode { tmAscii, tmImage };
 
-class TNMFTP {
+// The connection's settings, its opening and closing come from TIdTCPClient; this adds FTP's
+// commands, replies and transfers.
+class TNMFTP : private TIdTCPClient {
   public:
     using TNotifyEvent = std::function<void(void* sender)>;
     using THandlerEvent = std::function<void(void* sender, bool& handled)>;
@@ -119,21 +130,21 @@ class TNMFTP {
     using TFailureEvent = std::function<void(void* sender, bool& handled, TTransType transType)>;
     using TErrorEvent = std::function<void(void* sender, std::uint16_t errNo, const std::string& errMsg)>;
 
-    TNMFTP() = default;
+    TNMFTP();
     // Closes the connections without QUIT and without an event.
     ~TNMFTP();
     TNMFTP(const TNMFTP&) = delete;
     TNMFTP& operator=(const TNMFTP&) = delete;
 
     // ---- Settings (read when an operation starts) -------------------------------------------
-    const std::string& Host() const { return m_host; }
-    void SetHost(std::string_view h) { m_host = h; }
-    int Port() const { return m_port; } // 21; not used through a proxy (it reaches Host's 21)
-    void SetPort(int p) { m_port = p; }
-    const std::string& UserID() const { return m_userID; }
-    void SetUserID(std::string_view u) { m_userID = u; }
-    const std::string& Password() const { return m_password; }
-    void SetPassword(std::string_view p) { m_password = p; }
+    using TIdTCPClient::Host;
+    using TIdTCPClient::Port; // 21; not used through a proxy (it reaches Host's 21)
+    using TIdTCPClient::SetHost;
+    using TIdTCPClient::SetPort;
+    const std::string& UserID() const { return Username(); }
+    void SetUserID(std::string_view u) { SetUsername(u); }
+    using TIdTCPClient::Password;
+    using TIdTCPClient::SetPassword;
     const std::string& Proxy() const { return m_proxy; } // "" = no proxy
     void SetProxy(std::string_view p) { m_proxy = p; }
     int ProxyPort() const { return m_proxyPort; } // 21
@@ -206,42 +217,56 @@ class TNMFTP {
 
     void status(int level, const std::string& text);
     std::vector<std::string> resolve();
-    void connectTo(const std::vector<std::string>& addresses, int port);
-    void login(const std::string& user);
+    // Connects to the first of `addresses` that accepts and logs in (10060 for a time-out).
+    void logIn(const std::vector<std::string>& addresses);
+    void greetingAndLogin();
+    // UserID, or "<UserID>@<Host>" through a proxy.
+    std::string loginName() const { return m_proxy.empty() ? UserID() : UserID() + "@" + Host(); }
+    // Logs the session in again without a notification or status text, back in binary mode
+    // when it was; false (the socket closed) when that fails.
+    bool logInAgain();
     void sendCommand(std::string_view command, std::string_view shown = {});
-    FtpReply readReply();
-    FtpReply command(std::string_view command);
+    NumberedReply readReply();
+    NumberedReply command(std::string_view command);
     template <class Accepted> void doCommand(std::string_view command, Accepted accepted);
     // Raises the refusal's notifications and its error; returns only when a handler took it.
-    bool refused(TTransType op, const FtpReply& reply);
-    void succeeded(TTransType op);
+    void refused(TTransType op, const NumberedReply& reply);
+    // Raises a notification when it has a handler.
+    template <class Event, class... Args> void fire(const Event& event, Args&&... args) {
+        if (event)
+            event(this, std::forward<Args>(args)...);
+    }
     // Runs one operation of a logged-in session (EIdSocketError 10057 without one): the server
     // gone, a broken connection or a reply that can no longer be matched to its command close
     // the session before the error leaves.
     template <class Body> void operation(Body body);
     // A server that closed the session (or announced it with 421) while nothing ran shows as
     // pending input before the next command: reads it, raising EIdConnClosedGracefully for 421.
+    // More than kMaxStrayReplies replies nobody asked for raise EIdProtocolReplyError (code 0,
+    // the last one), so that a server streaming them cannot hold the client.
     void checkAlive();
+    static constexpr int kMaxStrayReplies = 16;
+    // OnError, the session closed, EIdSocketError.
     [[noreturn]] void sessionLost(int winsockError);
-    void closeSession();
     void closeIfAsked();
-    void quietQuit();
-    int readTimeout() const { return m_timeOut > 0 ? m_timeOut : 0; }
+    void quit() override;
+    // "Disconnected" and OnDisconnect, once per session, when it was logged in.
+    void disconnected() override;
+    // The limit of each wait: TimeOut, or none.
+    int limit() const { return m_timeOut > 0 ? m_timeOut : -1; }
     void download(const std::string& remote, const std::string& local);
 
-    std::string m_host;
-    int m_port = 21;
-    std::string m_userID, m_password;
     std::string m_proxy;
     int m_proxyPort = 21;
     int m_timeOut = 30000;
     int m_reportLevel = 0;
 
-    CommandChannel m_channel;
     bool m_loggedIn = false;
     bool m_busy = false;
     bool m_abort = false;
     bool m_closeAfter = false;
+    bool m_quiet = false;        // no status text (a quiet login)
+    bool m_firstCommand = false; // no command of the running operation answered yet
     bool m_image = false;
     std::int64_t m_bytesRecvd = 0, m_bytesTotal = 0;
 };

@@ -39,28 +39,42 @@ std::int64_t ParseListSize(std::string_view okText);
 // Removes the transparency dot of one POP3 data line; true for the terminating ".".
 bool UnstuffPop3Line(std::string_view& line);
 
-// One FTP reply: "220 text", or "220-text" followed by any lines up to one that starts with
-// the same code and a blank (or is only that code).
-struct FtpReply {
+// One reply of a numbered protocol (SMTP, FTP): "250 text", or "250-text" and the lines that
+// follow up to the last one.
+struct NumberedReply {
     int code = 0;
     std::vector<std::string> lines; // every line as the server sent it, codes included
-    std::string Text() const;       // lines joined by CR LF ("550 Failed to open file.")
+    // The lines joined by CR LF ("550 Failed to open file."), as FTP shows a refusal.
+    std::string Text() const;
+    // The text of line i after its code and separator ("5.1.1 User unknown"); a line that does
+    // not start with a code, whole.
+    std::string LineText(std::size_t i) const;
+    // Every LineText joined by CR LF, as SMTP shows a refusal.
+    std::string TextAfterCodes() const;
 };
 
-// Builds one FTP reply from the lines fed to it.
-class FtpReplyReader {
+// Builds one numbered reply from the lines fed to it, in either protocol's form.
+class NumberedReplyReader {
   public:
+    enum Form {
+        Smtp, // every line "<code>-text" up to the last "<code> text" (or only "<code>")
+        Ftp   // "<code>-text", then lines holding anything up to one that starts "<code> " (or is "<code>")
+    };
     enum Result { NeedMore, Complete, NotAReply };
     // A reply longer than this many lines counts as no reply.
     static constexpr std::size_t kMaxLines = 1000;
 
-    // Takes the next line (without its line break). NotAReply for a first line that does not
-    // start with a code from 100 to 599 and ' ', '-' or nothing, and for an endless reply.
+    explicit NumberedReplyReader(Form form) : m_form(form) {}
+
+    // Takes the next line (without its line break). NotAReply for a line that does not start
+    // with a code from 100 to 599 and ' ', '-' or nothing (any line in the SMTP form, the first
+    // in the FTP form), and for an endless reply.
     Result Feed(std::string_view line);
-    const FtpReply& Reply() const { return m_reply; }
+    const NumberedReply& Reply() const { return m_reply; }
 
   private:
-    FtpReply m_reply;
+    Form m_form;
+    NumberedReply m_reply;
 };
 
 // The size a transfer reply announces: the number in the last "(<n> bytes)" of the text

@@ -1,14 +1,18 @@
 #pragma once
 
-// The socket layer: one TCP client connection with the platform's socket error numbers.
-// Every wait runs in short slices and lets TIdAntiFreeze pump window messages between them.
-// Failures raise EIdSocketError (WinSock number mapped from errno / the resolver), or the
-// EIdException kinds of IdException.h.
+// The socket layer under SMTP, POP3 and FTP: name lookup, one TCP client connection and a
+// listening socket for connections a server opens back, with the platform's socket error
+// numbers. Every wait (lookup, connect, read, write, accept) runs in short slices (WaitLimit)
+// and lets TIdAntiFreeze pump window messages between them. Failures raise EIdSocketError
+// (WinSock number mapped from errno / the resolver), or the EIdException kinds of IdException.h.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace net {
 
@@ -20,6 +24,28 @@ int WinsockErrorFromErrno(int err);
 // (a name that does not exist and a resolver that cannot be reached look the same to callers).
 int WinsockErrorFromGai(int gaiError, int savedErrno);
 
+// The limit of one wait, cut into slices of TIdAntiFreeze::SliceMs() between which window
+// messages are pumped.
+class WaitLimit {
+  public:
+    // timeoutMs < 0: no limit.
+    explicit WaitLimit(int timeoutMs);
+    // The next slice in milliseconds, cut to what is left of the limit (rounded up, so that a
+    // limit never ends before its time); 0 once the limit has passed.
+    int NextSlice() const;
+
+  private:
+    bool m_limited;
+    std::chrono::steady_clock::time_point m_deadline;
+};
+
+// The numeric addresses of `host` (a name or a numeric address) in the resolver's order, each
+// once. The resolver works in the background while this waits in slices, pumping window
+// messages, so that a slow lookup does not freeze the windows. timeoutMs < 0: no limit.
+// Raises EIdSocketError: 11001 for a name that cannot be resolved (or has no address), 10060
+// when the limit ran out.
+std::vector<std::string> LookUpHost(const std::string& host, int timeoutMs);
+
 class TcpClient {
   public:
     TcpClient() = default;
@@ -27,9 +53,15 @@ class TcpClient {
     TcpClient(const TcpClient&) = delete;
     TcpClient& operator=(const TcpClient&) = delete;
 
-    // Resolves `host` and connects to the first address that accepts. timeoutMs < 0: no limit
-    // (10060 when it runs out). Raises EIdSocketError.
+    // Looks `host` up (LookUpHost) and connects to the first address that accepts. timeoutMs
+    // < 0: no limit, else it limits the lookup and the connection each (10060 when it runs
+    // out). Raises EIdSocketError (10022 for a port outside 1..65535).
     void Connect(const std::string& host, int port, int timeoutMs = -1);
+    // Connects to the first of `addresses` (numeric) that accepts, calling `attempting` with
+    // each address before trying it; a time-out ends the search. Raises EIdSocketError with
+    // the last address's error.
+    void Connect(const std::vector<std::string>& addresses, int port, int timeoutMs,
+                 const std::function<void(const std::string& address)>& attempting = {});
     // Closes the socket at once; reading what was buffered is no longer possible.
     void Close();
     // True from a successful Connect until Close() or until the peer was seen closing.
@@ -81,6 +113,10 @@ class TcpClient {
         TcpClient& m_client;
     };
 
+    // The local and the peer's numeric address of the connection; "" when closed.
+    std::string LocalAddress() const;
+    std::string PeerAddress() const;
+
   private:
     // Waits until the socket is readable/writable; pumps messages between slices.
     void waitFor(short events, bool forRead);
@@ -93,6 +129,34 @@ class TcpClient {
     bool m_dataFlowing = false;
     std::string m_buf = std::string(65536, '\0');
     std::size_t m_begin = 0, m_end = 0;
+};
+
+// A listening socket beside a connected client, for a server that opens a connection back to
+// it (FTP's active mode): on the client's local address, on a port the system chooses, taking
+// connections only from the client's peer host.
+class TcpListener {
+  public:
+    // Raises EIdSocketError when no socket can listen there.
+    explicit TcpListener(const TcpClient& beside);
+    ~TcpListener();
+    TcpListener(const TcpListener&) = delete;
+    TcpListener& operator=(const TcpListener&) = delete;
+
+    // The address (numeric) and port it listens on; IPv6() for an IPv6 address.
+    const std::string& Address() const { return m_address; }
+    int Port() const { return m_port; }
+    bool IPv6() const { return m_ipv6; }
+
+    // Waits within timeoutMs (< 0: no limit) for the peer host's connection and hands it to
+    // `client`; a connection from any other host is turned away. Raises EIdSocketError (10060
+    // when none came in time).
+    void Accept(TcpClient& client, int timeoutMs);
+
+  private:
+    int m_fd = -1;
+    std::string m_address, m_peer;
+    int m_port = 0;
+    bool m_ipv6 = false;
 };
 
 } // namespace net

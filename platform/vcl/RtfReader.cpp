@@ -601,10 +601,12 @@ std::string TRtfParagraph::Text() const {
 std::string TRtfText::PlainText() const {
     std::string s;
     for (const TRtfParagraph& p : Paragraphs) {
-        std::string t = p.Text();
-        for (std::size_t at; (at = t.find("\u2028")) != std::string::npos;)
-            t.replace(at, 3, "\n");
-        s += t;
+        // A line separator inside a paragraph ends a line.
+        const std::string t = p.Text();
+        std::size_t from = 0;
+        for (std::size_t at; (at = t.find("\u2028", from)) != std::string::npos; from = at + 3)
+            s.append(t, from, at - from) += '\n';
+        s.append(t, from);
         s += '\n';
     }
     return s;

@@ -3,14 +3,17 @@
 #include <vcl/Application.h>
 
 #include <QApplication>
+#include <QThread>
 
 #include <cstdlib>
 #include <dlfcn.h>
+#include <mutex>
 
 namespace VL_LIB32 {
 
 namespace {
 
+std::mutex g_startLock;
 bool g_started = false; // the library called the toolkit's start-up
 
 bool set(const char* name) {
@@ -30,21 +33,24 @@ void StayLoaded() {
 } // namespace
 
 bool ToolkitReady() {
-    if (g_started)
-        return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-    if (QCoreApplication::instance()) {
-        // A host's own Qt: only a widget application can show windows.
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-            return false;
-    } else {
-        // Without a display Qt would end the host; no window is shown instead.
-        if (!set("QT_QPA_PLATFORM") && !set("DISPLAY") && !set("WAYLAND_DISPLAY"))
-            return false;
+    const std::lock_guard<std::mutex> lock(g_startLock);
+    if (!g_started) {
+        if (QCoreApplication::instance()) {
+            // A host's own Qt: only a widget application can show windows.
+            if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+                return false;
+        } else {
+            // Without a display Qt would end the host; no window is shown instead.
+            if (!set("QT_QPA_PLATFORM") && !set("DISPLAY") && !set("WAYLAND_DISPLAY"))
+                return false;
+        }
+        vcl::Application->Initialize();
+        g_started = true;
+        StayLoaded();
     }
-    vcl::Application->Initialize();
-    g_started = true;
-    StayLoaded();
-    return true;
+    // Qt's widgets live on the thread of its application only.
+    const auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    return app && app->thread() == QThread::currentThread();
 }
 
 } // namespace VL_LIB32

@@ -11,8 +11,9 @@
 
 namespace VL_LIB32 {
 
-// True when windows can be shown: a Qt application is there, or one could be made (a display,
-// or a Qt platform named in QT_QPA_PLATFORM).
+// True when windows can be shown on the calling thread: a Qt application is there, or one could
+// be made (a display, or a Qt platform named in QT_QPA_PLATFORM), and the calling thread is the
+// one it belongs to (the thread that made it, when the library did). Any thread may ask.
 bool ToolkitReady();
 
 } // namespace VL_LIB32

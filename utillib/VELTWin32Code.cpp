@@ -11,7 +11,7 @@
 
 namespace VL_LIB32 {
 
-std::uint32_t RandSeed;
+std::atomic<std::uint32_t> RandSeed{0};
 
 namespace {
 
@@ -63,9 +63,10 @@ void Randomize() {
 }
 
 std::int32_t Random(std::int32_t range) {
-    RandSeed = RandSeed * 0x08088405u + 1;
-    return static_cast<std::int32_t>(
-        (static_cast<std::uint64_t>(RandSeed) * static_cast<std::uint32_t>(range)) >> 32);
+    // The draw comes from this call's own step, whatever other threads store meanwhile.
+    const std::uint32_t seed = RandSeed.load() * 0x08088405u + 1;
+    RandSeed.store(seed);
+    return static_cast<std::int32_t>((static_cast<std::uint64_t>(seed) * static_cast<std::uint32_t>(range)) >> 32);
 }
 
 std::string HexName(std::int32_t number) {

@@ -4,14 +4,15 @@
 
 #include <windows/Windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace VL_LIB32 {
 
-// The library's random seed, set afresh by every random export.
-extern std::uint32_t RandSeed;
+// The library's random seed, set afresh by every random export (atomic: threads may draw at once).
+extern std::atomic<std::uint32_t> RandSeed;
 
 // Seeds from the high-resolution counter (its low 32 bits), or the millisecond tick when the
 // counter is not available.

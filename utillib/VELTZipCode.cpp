@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <sys/stat.h>
+
 namespace VL_LIB32 {
 
 using rtl::operator""_w;
@@ -38,6 +40,14 @@ std::string groupDigits(std::int64_t n) {
         ++counted;
     }
     return out;
+}
+
+// A pipe, socket or device: no file to read. (A name the search shows with "?" for letters the
+// code page lacks is left to the zip library, which finds its file.)
+bool SpecialFile(const std::string& path) {
+    const std::string host = win::HostPath(path);
+    struct stat st;
+    return !host.empty() && ::stat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 // The number of files the current job has, so that a job without bytes can tell it is done.
@@ -134,10 +144,17 @@ void ZipProgressCallback() {
 
 namespace {
 
-// Opens the window of a new job (the counters already hold its start), or none when the
-// toolkit cannot show one.
-void OpenWindow(const std::string& zipName) {
-    ZipWindow = TVELTZipWindow::Open(WindowCaption(zipName));
+// Opens the window of a new job (the counters already hold its start) when one was asked for
+// and the toolkit can show one on this thread; it becomes ZipWindow. False when there is none:
+// ZipWindow then stays as it was (a window of the toolkit's thread may still refer to it).
+bool OpenWindow(const std::int32_t* window, const std::string& zipName) {
+    if (!window || *window != 1)
+        return false;
+    TVELTZipWindow* opened = TVELTZipWindow::Open(WindowCaption(zipName));
+    if (!opened)
+        return false;
+    ZipWindow = opened;
+    return true;
 }
 
 // The end of a job with a window: the final counts shown and the window's handle given back.
@@ -171,6 +188,9 @@ std::int32_t Zip(const char* SourceMask, const char* ZipName, const char* Attrib
         if (!Selected(rec.Attr, letters))
             continue;
         const std::string path = source + rec.Name;
+        // Only regular files are read: a pipe would hold the job for ever, a device never end.
+        if (SpecialFile(path))
+            continue;
         if (ziplib::zOrderFile(path.c_str(), rec.Name.c_str(), Param6) != 0)
             continue;
         ++JobFiles;
@@ -187,11 +207,9 @@ std::int32_t Zip(const char* SourceMask, const char* ZipName, const char* Attrib
     FilesDone = 0;
     BytesDone = 0;
 
-    const bool withWindow = Window && *Window == 1;
-    if (withWindow)
-        OpenWindow(zipName);
+    const bool withWindow = OpenWindow(Window, zipName);
     result = ziplib::zCompressFiles("", Param4, Param7, storeAll, -1, "",
-                                    withWindow && ZipWindow ? ZipProgressCallback : nullptr);
+                                    withWindow ? ZipProgressCallback : nullptr);
     ziplib::zGetRunTimeInfo(&FilesDone, &BytesDone);
     ziplib::zCloseZipFile();
     if (withWindow)
@@ -219,12 +237,10 @@ std::int32_t UnZip(const char* ZipName, const char* DestDir, std::int32_t Param3
     TotalBytes = ziplib::zGetTotalBytes();
     JobFiles = ziplib::zGetTotalFiles();
 
-    const bool withWindow = Window && *Window == 1;
-    if (withWindow)
-        OpenWindow(zipName);
+    const bool withWindow = OpenWindow(Window, zipName);
     const std::string folder = target + '\\';
     result = ziplib::zExtractAll(folder.c_str(), Param3, junkPaths, false, keepExisting, flag6,
-                                 withWindow && ZipWindow ? ZipProgressCallback : nullptr);
+                                 withWindow ? ZipProgressCallback : nullptr);
     ziplib::zGetRunTimeInfo(&FilesDone, &BytesDone);
     ziplib::zCloseZipFile();
     if (withWindow)
@@ -242,6 +258,7 @@ VL_EXPORT std::int32_t VL_STDCALL VELTZip(const char* SourceMask, const char* Zi
                                           std::int32_t Param4, std::int32_t Param5, std::int32_t Param6,
                                           std::int32_t Param7, std::int32_t* Window) {
     return Guarded<std::int32_t>(-1, [&] {
+        const ziplib::JobLock job; // one job at a time, its counters and window with it
         return Zip(SourceMask, ZipName, Attributes, Param4, Param5, Param6, Param7, Window);
     });
 }
@@ -249,11 +266,15 @@ VL_EXPORT std::int32_t VL_STDCALL VELTZip(const char* SourceMask, const char* Zi
 VL_EXPORT std::int32_t VL_STDCALL VELTUnZip(const char* ZipName, const char* DestDir, std::int32_t Param3,
                                             std::int32_t Param4, std::int32_t Param5, std::int32_t Param6,
                                             std::int32_t* Window) {
-    return Guarded<std::int32_t>(-1, [&] { return UnZip(ZipName, DestDir, Param3, Param4, Param5, Param6, Window); });
+    return Guarded<std::int32_t>(-1, [&] {
+        const ziplib::JobLock job;
+        return UnZip(ZipName, DestDir, Param3, Param4, Param5, Param6, Window);
+    });
 }
 
 VL_EXPORT std::int32_t VL_STDCALL VELTNoFilesInZip(const char* ZipName) {
     return Guarded<std::int32_t>(-1, [&] {
+        const ziplib::JobLock job;
         std::int32_t result = -1;
         const std::string zipName(TextArg(ZipName));
         if (ziplib::zOpenZipFile(zipName.c_str()) == 0)

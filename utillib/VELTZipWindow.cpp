@@ -4,6 +4,7 @@
 #include "VELTZipCode.h"
 
 #include <runtime/Cp1250.h>
+#include <vcl/Application.h>
 
 
 namespace VL_LIB32 {
@@ -56,7 +57,9 @@ TVELTZipWindow* TVELTZipWindow::Open(const std::string& caption) {
     window->AfterConstruction();
     window->SetCaption(caption);
     window->Show();
-    window->Repaint();
+    // On the screen with its first text before the zip library starts: the host's loop does
+    // not run during the job.
+    window->PaintNow();
     return window;
 }
 
@@ -79,9 +82,11 @@ void TVELTZipWindow::setBar(std::int32_t position) {
 void TVELTZipWindow::ShowProgress(std::int32_t bytesDone, const std::string& text) {
     setBar(bytesDone);
     StaticText1->SetCaption(text);
-    // No message is processed during the work: the changes are painted as they are made.
     ProgressBar1->Repaint();
     StaticText1->Repaint();
+    // The job holds the thread: the window's paint and exposure messages are handled here, so
+    // that the window is on the screen (also when uncovered); input waits for the host's loop.
+    Application->ProcessPaintMessages();
 }
 
 void TVELTZipWindow::ShowEnd(std::int32_t bytesDone, const std::string& text) {

@@ -22,7 +22,8 @@ class TVELTZipWindow : public vcl::TForm {
     // shown and painted. Null when the toolkit cannot show windows.
     static TVELTZipWindow* Open(const std::string& caption);
 
-    // The work in progress: the bar at `bytesDone`, the text replaced; both painted at once.
+    // The work in progress: the bar at `bytesDone`, the text replaced; both painted at once,
+    // with the window's pending paint and exposure messages.
     void ShowProgress(std::int32_t bytesDone, const std::string& text);
     // The end of the job.
     void ShowEnd(std::int32_t bytesDone, const std::string& text);

@@ -17,14 +17,30 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 namespace VL_LIB32 {
 
-char ResultBuffer[ResultBufferSize];
 rtl::LongString FolderText;
 rtl::LongString CaptionText;
 rtl::LongString RootText;
+
+namespace {
+// The three module strings are shared by every thread: one store at a time.
+std::mutex ModuleStringsLock;
+} // namespace
+
+void StoreModuleString(rtl::LongString* variable, std::string_view bytes) {
+    // The new string is made before the lock; the old one goes after it.
+    rtl::LongString fresh = rtl::LStrNew(bytes);
+    {
+        const std::lock_guard<std::mutex> lock(ModuleStringsLock);
+        std::swap(*variable, fresh);
+    }
+    rtl::LStrRelease(fresh);
+}
 
 void StoreResult(rtl::LongString* variable, std::string_view bytes) {
     if (!variable)
@@ -35,12 +51,61 @@ void StoreResult(rtl::LongString* variable, std::string_view bytes) {
     rtl::LStrRelease(old);
 }
 
+namespace {
+
+// The result buffers of the threads, under a thread key deleted when the library is unloaded (a
+// thread_local would leave its blocks behind a dlclose).
+class ThreadBuffers {
+  public:
+    ThreadBuffers() {
+        m_ready = ::pthread_key_create(&m_key, [](void* buffer) { delete[] static_cast<char*>(buffer); }) == 0;
+    }
+    ~ThreadBuffers() {
+        if (!m_ready)
+            return;
+        delete[] static_cast<char*>(::pthread_getspecific(m_key));
+        ::pthread_key_delete(m_key);
+    }
+    ThreadBuffers(const ThreadBuffers&) = delete;
+    ThreadBuffers& operator=(const ThreadBuffers&) = delete;
+
+    char* Mine() noexcept {
+        if (!m_ready)
+            return nullptr;
+        auto* buffer = static_cast<char*>(::pthread_getspecific(m_key));
+        if (!buffer) {
+            buffer = new (std::nothrow) char[ResultBufferSize]();
+            if (buffer && ::pthread_setspecific(m_key, buffer) != 0) {
+                delete[] buffer;
+                buffer = nullptr;
+            }
+        }
+        return buffer;
+    }
+
+  private:
+    pthread_key_t m_key{};
+    bool m_ready = false;
+};
+
+ThreadBuffers ResultBuffers;
+
+} // namespace
+
+char* ResultBuffer() {
+    return ResultBuffers.Mine();
+}
+
 const char* ToResultBuffer(std::string_view text) {
+    char* buffer = ResultBuffer();
+    if (!buffer)
+        return "";
     if (text.size() >= ResultBufferSize)
         text = {};
-    text.copy(ResultBuffer, text.size());
-    ResultBuffer[text.size()] = '\0';
-    return ResultBuffer;
+    if (!text.empty())
+        std::memmove(buffer, text.data(), text.size()); // the text may lie in the buffer itself
+    buffer[text.size()] = '\0';
+    return buffer;
 }
 
 namespace {
@@ -51,10 +116,8 @@ bool IsDelimiter(char c) {
 
 // Unloading gives the module strings back; the result buffer is plain storage and stays.
 __attribute__((destructor)) void ReleaseModuleStrings() {
-    for (rtl::LongString* text : {&RootText, &CaptionText, &FolderText}) {
-        rtl::LStrRelease(*text);
-        *text = nullptr;
-    }
+    for (rtl::LongString* text : {&RootText, &CaptionText, &FolderText})
+        StoreModuleString(text, {});
 }
 
 // A drive given by its letter alone ("C:"): its root always exists as far as creation goes.
@@ -171,9 +234,9 @@ class ErrorModeScope {
 } // namespace
 
 std::optional<std::string> BrowseForFolder(std::string_view caption, std::string_view root) {
-    StoreResult(&CaptionText, caption);
-    StoreResult(&RootText, root);
-    StoreResult(&FolderText, {});
+    StoreModuleString(&CaptionText, caption);
+    StoreModuleString(&RootText, root);
+    StoreModuleString(&FolderText, {});
     if (!ToolkitReady())
         return std::nullopt;
     std::string folder;
@@ -188,12 +251,12 @@ std::optional<std::string> BrowseForFolder(std::string_view caption, std::string
     // The caller's buffer holds 260 bytes: a longer path is never handed out (nor cut short).
     if (folder.empty() || folder.size() >= ResultBufferSize)
         return std::nullopt;
-    StoreResult(&FolderText, folder);
+    StoreModuleString(&FolderText, folder);
     return folder;
 }
 
 std::optional<std::string> SelectDirectory(std::string_view initialDir) {
-    StoreResult(&FolderText, initialDir);
+    StoreModuleString(&FolderText, initialDir);
     if (!ToolkitReady())
         return std::nullopt;
     std::string dir;
@@ -204,7 +267,7 @@ std::optional<std::string> SelectDirectory(std::string_view initialDir) {
             return std::nullopt;
         dir = dialog->Directory();
     }
-    StoreResult(&FolderText, dir);
+    StoreModuleString(&FolderText, dir);
     // A folder that cannot be made is still the answer, as typed.
     ForceCreateFolder(dir);
     return dir;
@@ -244,25 +307,25 @@ VL_EXPORT std::int32_t VL_STDCALL ForceCreateDir(const char* Dir) {
 }
 
 VL_EXPORT const char* VL_STDCALL GetLongPath(const char* Path, std::int32_t Mode) {
-    return Guarded<const char*>(ToResultBuffer({}), [&] {
+    return GuardedInResultBuffer([&] {
         const std::string text =
             Mode > 0 ? std::string(TextArg(Path)) : ShortForm(std::string(TextArg(Path)));
-        StoreResult(&FolderText, text);
+        StoreModuleString(&FolderText, text);
         return ToResultBuffer(FolderPart(text));
     });
 }
 
 VL_EXPORT const char* VL_STDCALL GetLongName(const char* Path, std::int32_t Mode) {
-    return Guarded<const char*>(ToResultBuffer({}), [&] {
+    return GuardedInResultBuffer([&] {
         const std::string text =
             Mode > 0 ? std::string(TextArg(Path)) : ShortForm(std::string(TextArg(Path)));
-        StoreResult(&FolderText, text);
+        StoreModuleString(&FolderText, text);
         return ToResultBuffer(FileNamePart(text));
     });
 }
 
 VL_EXPORT const char* VL_STDCALL SelectFolder(const char* Caption, const char* Root) {
-    return Guarded<const char*>(ToResultBuffer({}), [&] {
+    return GuardedInResultBuffer([&] {
         const std::optional<std::string> folder = BrowseForFolder(TextArg(Caption), TextArg(Root));
         return ToResultBuffer(folder ? *folder : std::string());
     });
@@ -279,7 +342,7 @@ VL_EXPORT std::uint8_t VL_STDCALL SelectFolderVB(const char* Caption, const char
 }
 
 VL_EXPORT const char* VL_STDCALL SelectFolderExt(const char* InitialDir) {
-    return Guarded<const char*>(ToResultBuffer({}), [&] {
+    return GuardedInResultBuffer([&] {
         const std::optional<std::string> dir = SelectDirectory(TextArg(InitialDir));
         return ToResultBuffer(dir ? *dir : std::string());
     });

@@ -23,12 +23,19 @@ namespace VL_LIB32 {
 
 inline constexpr std::size_t ResultBufferSize = 260;
 
-// The text SelectFolder, SelectFolderExt, GetLongPath and GetLongName return by address.
-extern char ResultBuffer[ResultBufferSize];
+// The calling thread's ResultBuffer: the text SelectFolder, SelectFolderExt, GetLongPath and
+// GetLongName return by address, one per thread, so that a thread's text stays as it was while
+// others call. Made on the thread's first use (kept under a thread key, as ReturnedText does);
+// null when it cannot be made.
+char* ResultBuffer();
 // What the folder dialogs and the path exports last worked with; released when unloaded.
+// Shared by all threads: stored only through StoreModuleString.
 extern rtl::LongString FolderText;
 extern rtl::LongString CaptionText;
 extern rtl::LongString RootText;
+
+// Stores a new string into one of the three module strings, under their lock.
+void StoreModuleString(rtl::LongString* variable, std::string_view bytes);
 
 // The bytes of a NUL-terminated argument; a null address is the empty text.
 inline std::string_view TextArg(const char* text) {
@@ -64,9 +71,9 @@ class OwnedString {
     rtl::LongString m_value;
 };
 
-// Copies a result text and its 0 byte into ResultBuffer and returns the buffer's address. A text
-// longer than the buffer's 259 characters gives the empty text: a cut path would name another
-// folder or file.
+// Copies a result text and its 0 byte into the thread's ResultBuffer and returns the buffer's
+// address (a constant empty text when there is no buffer). A text longer than the buffer's 259
+// characters gives the empty text: a cut path would name another folder or file.
 const char* ToResultBuffer(std::string_view text);
 
 // The folder part of a path: everything before its last "\", "/" or ":", that delimiter included
@@ -157,6 +164,16 @@ template <typename R, typename Body> R Guarded(R failure, Body&& body) noexcept 
         return body();
     } catch (...) {
         return failure;
+    }
+}
+
+// Guarded for the exports that answer in ResultBuffer. The empty text of a failure is put there
+// only after the body ran: an argument may lie in that same buffer, and is read first.
+template <typename Body> const char* GuardedInResultBuffer(Body&& body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        return ToResultBuffer({});
     }
 }
 

@@ -345,14 +345,6 @@ void TcpClient::Connect(const std::vector<std::string>& addresses, int port, int
     throw EIdSocketError(lastError);
 }
 
-std::string TcpClient::LocalAddress() const {
-    sockaddr_storage a{};
-    socklen_t len = sizeof a;
-    if (m_fd < 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-        return {};
-    return numericAddress(reinterpret_cast<const sockaddr*>(&a), len);
-}
-
 std::string TcpClient::PeerAddress() const {
     sockaddr_storage a{};
     socklen_t len = sizeof a;

@@ -126,6 +126,12 @@ void TApplication::ProcessMessages() {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+void TApplication::ProcessPaintMessages() {
+    if (Initialized())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
+}
+
 void TApplication::Terminate() {
     m_terminated = true;
     if (m_loop)

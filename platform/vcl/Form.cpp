@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QIcon>
 #include <QImage>
@@ -18,8 +19,10 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <vector>
 
@@ -317,6 +320,26 @@ void TForm::placeOnScreen() {
     if (area.isEmpty())
         return;
     Widget()->move(area.x() + (area.width() - Width()) / 2, area.y() + (area.height() - Height()) / 2);
+}
+
+bool TForm::PaintNow(int timeoutMs) {
+    QWidget* widget = Widget();
+    if (!widget || !widget->isVisible())
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        Application->ProcessPaintMessages();
+        const QWindow* window = widget->windowHandle();
+        if (window && window->isExposed()) {
+            widget->repaint();
+            Application->ProcessPaintMessages();
+            return true;
+        }
+        if (clock.elapsed() >= timeoutMs)
+            return false;
+        QThread::msleep(2);
+    }
 }
 
 void TForm::Show() {

@@ -93,7 +93,8 @@ HANDLE CreateFileA(const char* path, DWORD access, DWORD shareMode, void* /*secu
         return detail::fail(bad, INVALID_HANDLE_VALUE);
     }
 
-    int flags = O_CLOEXEC | (wantWrite ? O_RDWR : O_RDONLY);
+    // Never waits in the open itself: a pipe opened without a partner would hold the caller.
+    int flags = O_CLOEXEC | O_NONBLOCK | (wantWrite ? O_RDWR : O_RDONLY);
     if (!exists)
         flags |= O_CREAT | (creationDisposition == CREATE_NEW ? O_EXCL : 0);
     int fd = ::open(r.host.c_str(), flags, 0666);
@@ -107,6 +108,15 @@ HANDLE CreateFileA(const char* path, DWORD access, DWORD shareMode, void* /*secu
             return detail::fail(exists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND, INVALID_HANDLE_VALUE);
         return detail::fail(err == EEXIST ? ERROR_FILE_EXISTS : ErrorFromErrno(err), INVALID_HANDLE_VALUE);
     }
+
+    // Data is read and written in regular files only: a pipe, socket or device is no file the
+    // platform knows (reading one may never end); it can be opened without access, to be looked at.
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0 || (!S_ISREG(opened.st_mode) && (wantRead || wantWrite))) {
+        ::close(fd);
+        return detail::fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
     // An open without read or write access takes no part in sharing, as on the platform.
     if (wantRead || wantWrite) {

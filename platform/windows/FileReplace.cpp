@@ -49,7 +49,7 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 
 // A temporary whose writer is gone (no open holds its lock) is removed. 1 when removed, 0 when
 // in use or no regular file, -1 when there is nothing under the name.
-int removeIfStale(const std::string& path) {
+int removeIfStale(const std::string& path, detail::FolderEdit& edit) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return errno == ENOENT ? -1 : 0;
@@ -62,6 +62,8 @@ int removeIfStale(const std::string& path) {
         probe.l_type == F_UNLCK && ::lstat(path.c_str(), &now) == 0 && sameFile(st, now))
         removed = ::unlink(path.c_str()) == 0 ? 1 : 0;
     ::close(fd);
+    if (removed)
+        edit.Removed(detail::hostBaseName(path));
     return removed;
 }
 
@@ -99,7 +101,9 @@ ReplacementFile::~ReplacementFile() {
 void ReplacementFile::Abandon() {
     if (m_fd < 0)
         return;
-    ::unlink(m_temp.c_str());
+    detail::FolderEdit edit(detail::hostParent(m_temp));
+    if (::unlink(m_temp.c_str()) == 0)
+        edit.Removed(detail::hostBaseName(m_temp));
     ::close(m_fd);
     m_fd = -1;
 }
@@ -128,6 +132,7 @@ DWORD ReplacementFile::Open(const std::string& hostPath, const Options& options)
     m_stored = m_existed ? detail::storedAttributes(m_target) : -1;
 
     const std::string prefix = temporaryPrefix(m_target);
+    detail::FolderEdit edit(detail::hostParent(m_target));
     // A new file takes its mode from the umask as it is made; one that replaces another is
     // private until it has the older one's mode.
     const mode_t mode = m_existed ? 0600 : 0666;
@@ -138,7 +143,7 @@ DWORD ReplacementFile::Open(const std::string& hostPath, const Options& options)
         if (fd < 0) {
             if (errno != EEXIST)
                 return errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno);
-            if (removeIfStale(name) == 0)
+            if (removeIfStale(name, edit) == 0)
                 ++slot; // another writer's, still at work
             continue;
         }
@@ -155,12 +160,13 @@ DWORD ReplacementFile::Open(const std::string& hostPath, const Options& options)
         }
         m_fd = fd;
         m_temp = name;
+        edit.Added(detail::hostBaseName(name));
         break;
     }
     if (m_fd < 0)
         return ERROR_SHARING_VIOLATION;
     // Leftovers of killed writers sit where the run of taken slots goes on.
-    for (int s = slot + 1; s < kSlots && removeIfStale(slotName(prefix, s)) >= 0; ++s) {
+    for (int s = slot + 1; s < kSlots && removeIfStale(slotName(prefix, s), edit) >= 0; ++s) {
     }
     return ERROR_SUCCESS;
 }
@@ -193,6 +199,7 @@ DWORD ReplacementFile::Commit() {
     if (::fstat(m_fd, &self) != 0 || ::lstat(m_temp.c_str(), &there) != 0 || !sameFile(self, there))
         return abandon(ENOENT);
     // Renamed while still open, so that the lock guards the file until it has its name.
+    detail::FolderEdit edit(detail::hostParent(m_target));
     if (m_options.exclusive) {
         if (::renameat2(AT_FDCWD, m_temp.c_str(), AT_FDCWD, m_target.c_str(), RENAME_NOREPLACE) != 0) {
             // File systems without the exclusive rename: a new link fails on an existing name.
@@ -205,6 +212,8 @@ DWORD ReplacementFile::Commit() {
     } else if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
         return abandon(errno);
     }
+    edit.Removed(detail::hostBaseName(m_temp));
+    edit.Added(detail::hostBaseName(m_target));
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0)

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <mutex>
+#include <unordered_map>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -58,6 +60,21 @@ std::vector<Drive> driveTable() {
     if (std::none_of(drives.begin(), drives.end(), [](const Drive& d) { return d.letter == 'C'; }))
         drives.push_back({'C', "/"});
     return drives;
+}
+
+// The drive a host path lies on: the one with the longest root that holds it (of equal roots,
+// the first letter); null when none does.
+const Drive* driveOf(const std::string& full, const std::vector<Drive>& drives) {
+    const Drive* best = nullptr;
+    for (const auto& d : drives) {
+        bool covers = d.root == "/" || full == d.root ||
+                      (full.size() > d.root.size() && full.compare(0, d.root.size(), d.root) == 0 &&
+                       full[d.root.size()] == '/');
+        if (covers && (!best || d.root.size() > best->root.size() ||
+                       (d.root.size() == best->root.size() && d.letter < best->letter)))
+            best = &d;
+    }
+    return best;
 }
 
 std::string currentHostFolder() {
@@ -116,39 +133,124 @@ bool entryExists(const std::string& p) {
     return ::lstat(p.c_str(), &st) == 0;
 }
 
+// ---- Folder index ------------------------------------------------------------------------
+
+// The names of one folder by their case-insensitive key, for names not there as written: read
+// once, kept while the folder's identity and modification time say that nothing changed, and
+// brought up to date by the layer's own changes there (FolderEdit), so that saving many files
+// into one folder does not read it again for each.
+struct FolderIndex {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    struct timespec mtime {};
+    bool current = false; // false: read again before use
+    // Upper-case Windows-1250 key -> the names with that key, in byte order.
+    std::unordered_map<std::string, std::vector<std::string>> byKey;
+    std::uint64_t editsStarted = 0;
+    int editsPending = 0;
+    std::uint64_t lastUse = 0;
+};
+
+constexpr std::size_t kMaxIndexes = 32;
+
+std::mutex indexMutex;
+std::unordered_map<std::string, FolderIndex> indexes;
+std::uint64_t indexUses = 0;
+
+std::string caselessKey(std::string_view name) {
+    return rtl::AnsiUpperCase(rtl::utf8ToCp1250(name));
+}
+
+bool sameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool matches(const FolderIndex& index, const struct stat& st) {
+    return index.current && index.dev == st.st_dev && index.ino == st.st_ino && sameTime(index.mtime, st.st_mtim);
+}
+
+void addName(FolderIndex& index, std::string_view name) {
+    auto& names = index.byKey[caselessKey(name)];
+    const auto at = std::lower_bound(names.begin(), names.end(), name);
+    if (at == names.end() || *at != name)
+        names.insert(at, std::string(name));
+}
+
+void removeName(FolderIndex& index, std::string_view name) {
+    const auto it = index.byKey.find(caselessKey(name));
+    if (it == index.byKey.end())
+        return;
+    std::erase(it->second, name);
+    if (it->second.empty())
+        index.byKey.erase(it);
+}
+
+bool readFolder(const std::string& folder, FolderIndex& index) {
+    struct stat before;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return false;
+    if (::fstat(::dirfd(dir), &before) != 0) {
+        ::closedir(dir);
+        return false;
+    }
+    index.byKey.clear();
+    while (dirent* e = ::readdir(dir)) {
+        std::string_view n(e->d_name);
+        if (n != "." && n != "..")
+            addName(index, n);
+    }
+    ::closedir(dir);
+    index.dev = before.st_dev;
+    index.ino = before.st_ino;
+    // Its time, taken before the names are read, is older than any change made while they are,
+    // and a file system stamps the first change after a look at its times with a fine-grained
+    // time, so that no change goes unseen within one tick of its clock.
+    index.mtime = before.st_mtim;
+    index.current = true;
+    return true;
+}
+
 // The entry of `folder` whose name equals `name` without regard to case (Windows-1250 rules);
 // of several, the first in byte order, so the choice is stable. Failing that, the entry whose
 // short name it is.
 bool findCaseless(const std::string& folder, const std::string& name, std::string& found) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
-    const std::string wanted = rtl::AnsiUpperCase(rtl::utf8ToCp1250(name));
-    const bool maybeShort = wanted.find('~') != std::string::npos;
-    std::vector<std::string> lossy;
-    bool any = false;
-    while (dirent* e = ::readdir(dir)) {
-        std::string_view n(e->d_name);
-        if (n == "." || n == "..")
-            continue;
-        if (maybeShort && detail::lossyName(n))
-            lossy.emplace_back(n);
-        if (rtl::AnsiUpperCase(rtl::utf8ToCp1250(n)) != wanted)
-            continue;
-        if (!any || n < std::string_view(found)) {
-            found.assign(n);
-            any = true;
-        }
+    std::lock_guard lock(indexMutex);
+    FolderIndex& index = indexes[folder];
+    index.lastUse = ++indexUses;
+    if (!matches(index, st) && !readFolder(folder, index)) {
+        indexes.erase(folder);
+        return false;
     }
-    ::closedir(dir);
-    if (any || lossy.empty())
-        return any;
-    for (auto& [longName, shortName] : detail::shortNames(std::move(lossy)))
-        if (shortName == wanted) {
-            found = std::move(longName);
-            return true;
-        }
-    return false;
+    const std::string wanted = caselessKey(name);
+    const auto it = index.byKey.find(wanted);
+    bool any = it != index.byKey.end() && !it->second.empty();
+    if (any) {
+        found = it->second.front();
+    } else if (wanted.find('~') != std::string::npos) {
+        std::vector<std::string> lossy;
+        for (const auto& [key, names] : index.byKey)
+            for (const std::string& n : names)
+                if (detail::lossyName(n))
+                    lossy.push_back(n);
+        for (auto& [longName, shortName] : detail::shortNames(std::move(lossy)))
+            if (shortName == wanted) {
+                found = std::move(longName);
+                any = true;
+                break;
+            }
+    }
+    if (indexes.size() > kMaxIndexes) {
+        auto oldest = std::min_element(indexes.begin(), indexes.end(), [](const auto& a, const auto& b) {
+            return a.second.editsPending == 0 && (b.second.editsPending != 0 || a.second.lastUse < b.second.lastUse);
+        });
+        if (oldest->second.editsPending == 0)
+            indexes.erase(oldest);
+    }
+    return any;
 }
 
 } // namespace
@@ -216,6 +318,14 @@ Resolved resolve(std::string_view windowsPath) {
         parts = splitHost(it->root);
         floor = parts.size();
         rest = rest.substr(2);
+        // "C:name" names a file in the current folder of drive C:, which is the process's own
+        // when it lies on C:, and C:'s root otherwise.
+        if (rest.empty() || rest[0] != '/') {
+            const std::string current = currentHostFolder();
+            const Drive* own = driveOf(current, drives);
+            if (own && own->letter == letter)
+                parts = splitHost(current);
+        }
     } else if (s.empty() || s[0] != '/') {
         parts = splitHost(currentHostFolder());
     }
@@ -256,6 +366,55 @@ Resolved resolve(std::string_view windowsPath) {
         cur = std::move(next);
     }
     return {cur, 0};
+}
+
+FolderEdit::FolderEdit(std::string folder) : m_folder(std::move(folder)) {
+    struct stat st;
+    const bool there = ::stat(m_folder.c_str(), &st) == 0;
+    std::lock_guard lock(indexMutex);
+    const auto it = indexes.find(m_folder);
+    if (it == indexes.end())
+        return;
+    FolderIndex& index = it->second;
+    m_tracked = true;
+    m_current = there && matches(index, st);
+    m_edit = ++index.editsStarted;
+    ++index.editsPending;
+}
+
+FolderEdit::~FolderEdit() {
+    if (!m_tracked)
+        return;
+    struct stat st;
+    const bool there = ::stat(m_folder.c_str(), &st) == 0;
+    std::lock_guard lock(indexMutex);
+    const auto it = indexes.find(m_folder);
+    if (it == indexes.end())
+        return;
+    FolderIndex& index = it->second;
+    --index.editsPending;
+    // Only an edit alone in the folder knows every change between its two looks at it.
+    if (!there || !m_current || index.editsStarted != m_edit || index.editsPending != 0) {
+        index.current = false;
+        return;
+    }
+    for (const auto& [added, name] : m_changes) {
+        if (added)
+            addName(index, name);
+        else
+            removeName(index, name);
+    }
+    index.mtime = st.st_mtim;
+}
+
+void FolderEdit::Added(std::string_view name) {
+    if (m_tracked)
+        m_changes.emplace_back(true, std::string(name));
+}
+
+void FolderEdit::Removed(std::string_view name) {
+    if (m_tracked)
+        m_changes.emplace_back(false, std::string(name));
 }
 
 bool resolveArgument(const char* path, Resolved& resolved) {
@@ -317,15 +476,7 @@ std::string WindowsPath(std::string_view hostPath) {
     std::string full = joinHost(parts, parts.size());
 
     const std::vector<Drive> drives = driveTable();
-    const Drive* best = nullptr;
-    for (const auto& d : drives) {
-        bool covers = d.root == "/" || full == d.root ||
-                      (full.size() > d.root.size() && full.compare(0, d.root.size(), d.root) == 0 &&
-                       full[d.root.size()] == '/');
-        if (covers && (!best || d.root.size() > best->root.size() ||
-                       (d.root.size() == best->root.size() && d.letter < best->letter)))
-            best = &d;
-    }
+    const Drive* best = driveOf(full, drives);
     std::string out;
     if (best) {
         out = std::string(1, best->letter) + ":";

@@ -26,7 +26,7 @@ enum class LineKind { Other, Section, Key };
 
 struct Line {
     std::size_t begin = 0;   // offset of the line's first byte
-    std::size_t textEnd = 0; // end of its text (before CR LF or LF)
+    std::size_t textEnd = 0; // end of its text (before CR LF, LF or CR)
     std::size_t end = 0;     // offset after its terminator
     LineKind kind = LineKind::Other;
     std::string_view name;                 // section or key name, trimmed
@@ -43,11 +43,12 @@ std::vector<Line> parseLines(std::string_view text) {
     while (pos < text.size()) {
         Line l;
         l.begin = pos;
-        std::size_t nl = text.find('\n', pos);
-        l.end = nl == std::string_view::npos ? text.size() : nl + 1;
-        l.textEnd = nl == std::string_view::npos ? text.size() : nl;
-        if (l.textEnd > l.begin && text[l.textEnd - 1] == '\r')
-            --l.textEnd;
+        // CR LF, LF and a lone CR each end a line.
+        const std::size_t eol = text.find_first_of("\r\n", pos);
+        l.textEnd = eol == std::string_view::npos ? text.size() : eol;
+        l.end = eol == std::string_view::npos ? text.size() : eol + 1;
+        if (eol != std::string_view::npos && text[eol] == '\r' && l.end < text.size() && text[l.end] == '\n')
+            ++l.end;
         std::string_view body = text.substr(l.begin, l.textEnd - l.begin);
         const std::string_view rest = rtl::TrimLeftOf(body, kBlanks);
         const std::size_t lead = body.size() - rest.size();
@@ -139,10 +140,10 @@ DWORD copyList(const std::vector<std::string_view>& names, char* returned, DWORD
 }
 
 // The file's own line end (that of its first ended line); CR LF for a new file.
-std::string lineEndOf(const std::vector<Line>& lines) {
+std::string lineEndOf(std::string_view text, const std::vector<Line>& lines) {
     for (const auto& l : lines)
         if (l.end > l.textEnd)
-            return l.textEnd + 1 == l.end ? std::string("\n") : std::string("\r\n");
+            return std::string(text.substr(l.textEnd, l.end - l.textEnd));
     return "\r\n";
 }
 
@@ -322,15 +323,20 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
     }
 
     const bool utf16 = isUtf16(content);
-    if (utf16)
+    // A last byte that makes no UTF-16 unit is no text to edit, but it stays the file's last.
+    std::string oddByte;
+    if (utf16) {
+        if (content.size() % 2 != 0)
+            oddByte = content.substr(content.size() - 1);
         content = detail::utf16leToUtf8(std::string_view(content).substr(kUtf16Mark.size()));
+    }
     const Arguments args(utf16, section, key, value);
     section = args.section();
     key = args.key();
     value = args.value();
 
     std::vector<Line> lines = parseLines(content);
-    const std::string eol = lineEndOf(lines);
+    const std::string eol = lineEndOf(content, lines);
     std::string out;
     std::size_t at = 0, end = 0;
     const bool found = findSection(lines, section, at, end);
@@ -351,7 +357,7 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
         out = content.substr(0, lines[*k].begin) + content.substr(lines[*k].end);
     } else if (!found) {
         out = content;
-        if (!out.empty() && out.back() != '\n')
+        if (!lines.empty() && lines.back().end == lines.back().textEnd)
             out += eol;
         out += std::string("[") + section + "]" + eol + key + "=" + value + eol;
     } else if (auto k = findKey(lines, at + 1, end, key)) {
@@ -375,7 +381,7 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
     }
 
     if (utf16)
-        out = std::string(kUtf16Mark) + detail::utf8ToUtf16le(out);
+        out = std::string(kUtf16Mark) + detail::utf8ToUtf16le(out) + oddByte;
     DWORD result = ReplaceFileContent(r.host, out);
     if (result != ERROR_SUCCESS)
         return detail::fail(result, FALSE);

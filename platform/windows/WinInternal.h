@@ -7,6 +7,7 @@
 
 #include <runtime/SysUtils.h>
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -55,6 +56,28 @@ DWORD checkNewName(std::string_view windowsPath);
 inline std::string_view trimRegistryText(std::string_view text) {
     return rtl::TrimRightOf(rtl::TrimLeftOf(text, " \t"), " \t\r");
 }
+
+// A change the layer makes in one host folder (entries added or removed), told to the index
+// that case-insensitive lookups keep of that folder, so that it stays current without reading
+// the folder again. Made before the change, with the names given as they change; the index
+// takes them when the edit ends. An edit that overlaps another, or finds the folder changed by
+// someone else, leaves the index to be read again.
+class FolderEdit {
+  public:
+    explicit FolderEdit(std::string folder);
+    ~FolderEdit();
+    FolderEdit(const FolderEdit&) = delete;
+    FolderEdit& operator=(const FolderEdit&) = delete;
+    void Added(std::string_view name);
+    void Removed(std::string_view name);
+
+  private:
+    std::string m_folder;
+    bool m_tracked = false; // the folder has an index
+    bool m_current = false; // it was current when the edit began
+    std::uint64_t m_edit = 0;
+    std::vector<std::pair<bool, std::string>> m_changes; // added?, name
+};
 
 // The host folder part (without the last component) and the last component.
 std::string hostParent(const std::string& hostPath);

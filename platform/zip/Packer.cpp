@@ -317,7 +317,9 @@ class Packing {
         const std::string host = file.host.empty() ? win::HostPath(file.path) : file.host;
         if (host.empty())
             return ZIP_READ_FAILED;
-        s.fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+        // A pipe queued in place of a file must not hold the job in its open (it is refused
+        // below); reads of a regular file are not changed by O_NONBLOCK.
+        s.fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         struct stat st;
         if (s.fd < 0 || ::fstat(s.fd, &st) != 0 || !S_ISREG(st.st_mode))
             return ZIP_READ_FAILED;

@@ -9,6 +9,7 @@
 #include <runtime/Cp1250.h>
 #include <runtime/FileNames.h>
 
+#include <mutex>
 #include <unordered_set>
 
 namespace ziplib {
@@ -43,12 +44,25 @@ State& state() {
     return s;
 }
 
+// One thread in the library at a time; the thread that holds it may enter again (the callback,
+// a JobLock around the operations).
+std::recursive_mutex& libraryLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+using Hold = std::lock_guard<std::recursive_mutex>;
+
 // The entry name's longest form that the name field holds.
 constexpr std::size_t kMaxName = 0xFFFF;
 
 } // namespace
 
+JobLock::JobLock() : m_lock(libraryLock()) {}
+JobLock::~JobLock() = default;
+
 int zCreateNewZip(const char* zipName) {
+    const Hold hold(libraryLock());
     State& s = state();
     s.close();
     s.counters.reset();
@@ -60,6 +74,7 @@ int zCreateNewZip(const char* zipName) {
 }
 
 int zOrderFile(const char* path, const char* name, int storeOnly) {
+    const Hold hold(libraryLock());
     State& s = state();
     if (!s.packing)
         return ZIP_NO_ARCHIVE;
@@ -94,6 +109,7 @@ int zOrderFile(const char* path, const char* name, int storeOnly) {
 }
 
 int zCompressFiles(const char*, int level, int threads, bool storeAll, int, const char*, ProgressCallback callback) {
+    const Hold hold(libraryLock());
     State& s = state();
     if (!s.packing)
         return ZIP_NO_ARCHIVE;
@@ -112,6 +128,7 @@ int zCompressFiles(const char*, int level, int threads, bool storeAll, int, cons
 }
 
 int zOpenZipFile(const char* zipName) {
+    const Hold hold(libraryLock());
     State& s = state();
     s.close();
     s.counters.reset();
@@ -124,17 +141,20 @@ int zOpenZipFile(const char* zipName) {
 }
 
 int zGetTotalFiles() {
+    const Hold hold(libraryLock());
     const State& s = state();
     return s.reading ? static_cast<int>(static_cast<std::uint32_t>(s.reading->files())) : 0;
 }
 
 int zGetTotalBytes() {
+    const Hold hold(libraryLock());
     const State& s = state();
     return s.reading ? static_cast<int>(static_cast<std::uint32_t>(s.reading->bytes())) : 0;
 }
 
 int zExtractAll(const char* targetFolder, int, bool junkPaths, bool, bool keepExisting, bool,
                 ProgressCallback callback) {
+    const Hold hold(libraryLock());
     State& s = state();
     if (!s.reading)
         return ZIP_NO_ARCHIVE;
@@ -147,6 +167,7 @@ int zExtractAll(const char* targetFolder, int, bool junkPaths, bool, bool keepEx
 }
 
 void zGetRunTimeInfo(std::int32_t* filesDone, std::int32_t* bytesDone) {
+    const Hold hold(libraryLock());
     const State& s = state();
     if (filesDone)
         *filesDone = static_cast<std::int32_t>(static_cast<std::uint32_t>(s.counters.files.load()));
@@ -155,6 +176,7 @@ void zGetRunTimeInfo(std::int32_t* filesDone, std::int32_t* bytesDone) {
 }
 
 int zCloseZipFile() {
+    const Hold hold(libraryLock());
     state().close();
     return ZIP_OK;
 }

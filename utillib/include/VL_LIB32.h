@@ -30,7 +30,9 @@
  *     takes a reference of its own for the call and gives it back before returning.
  *   - A text returned by address belongs to the library: never free it; it stays unchanged at
  *     least until the next call into the library (copy it to keep it). It is never the null
- *     address: "nothing" is the address of a single 0 byte.
+ *     address: "nothing" is the address of a single 0 byte. Such texts are kept per calling
+ *     thread: a call on another thread never changes them. A returned text may be passed back
+ *     in as an argument; it is read before the call's own result is stored.
  *
  * Results
  *   - Boolean (uint8_t): 1 for true, 0 for false. Only the lowest byte of the return register is
@@ -38,6 +40,13 @@
  *   - VbUsingWinNT returns exactly 1 or 0 as a 32-bit integer.
  *
  * No export raises an exception into the host or shows a message for a failure.
+ *
+ * Threads: every export may be called from any thread, also from several at once. Zip calls run
+ * one after another (a call waits while another thread's zip call runs); the other exports run
+ * side by side. The windows (the zip progress window and the dialogs) belong to the thread of
+ * the library's Qt application: the host's own when it runs Qt, otherwise the thread that first
+ * asked for a window. Called on any other thread, a zip call works without a window (*Window is
+ * left as it was) and a dialog answers as cancelled.
  */
 #ifndef VL_LIB32_H
 #define VL_LIB32_H
@@ -86,7 +95,10 @@ typedef char* VL_LongString;
    one; a plain C host calls g_main_context_iteration(NULL, FALSE) now and then), as Qt's objects
    run on Qt's GLib event dispatcher and the library has no thread or loop of its own. A host
    without a display (and without QT_QPA_PLATFORM) gets no window, as if it had not asked.
-   Only one zip call may run at a time.
+   While the job runs the window shows "Wykonano:", the bar and the percentage: the library
+   handles the window's paint and exposure messages then (no input, timer or socket message;
+   those wait for the host's loop).
+   Zip calls from several threads run one after another.
 
    Results: -1 when the call fails before the archive work starts; otherwise the zip library's
    result: 0 success, 1 no archive started or open, 2 a name refused, 3 nothing to pack (no
@@ -107,6 +119,8 @@ typedef char* VL_LongString;
    Param5: 1 stores every file without compression.
    Param6: 1 stores each file without compression (handed on per file).
    Param7: worker threads; 0 or less means one per core.
+   Only regular files are packed: a named pipe, socket or device that SourceMask matches is
+   passed over (never opened for reading).
    -1 when the archive's folder cannot be created (or ZipName has none) or nothing matches
    SourceMask. */
 VL_LIB32_API int32_t VL_LIB32_CALL VELTZip(const char* SourceMask, const char* ZipName, const char* Attributes,
@@ -227,7 +241,9 @@ VL_LIB32_API const char* VL_LIB32_CALL SelectImageFile(const char* InitialDir);
 /* Copies Source to Dest, creating Dest's folder with its missing parents first; a file in the
    LZ-compressed "SZDD" format is expanded, any other copied byte for byte. The number of bytes
    written, or a negative error code: a negated platform error code of the open that failed
-   (-2 a missing file, -3 a missing path, -5 denied access) or an LZ error (-1 to -8). When Source
+   (-2 a missing file, -3 a missing path, -5 denied access) or an LZ error (-1 to -8). A Source
+   that is no regular file (a named pipe, socket or device) is never read: -1, as for any source
+   that cannot be opened for reading, and Dest is not touched. When Source
    and Dest name the same file (also through another spelling, letter case or a link) nothing is
    written and the result is the file's size. */
 VL_LIB32_API int32_t VL_LIB32_CALL ForceCopyFile(const char* Source, const char* Dest);
@@ -235,9 +251,9 @@ VL_LIB32_API int32_t VL_LIB32_CALL ForceCopyFile(const char* Source, const char*
 VL_LIB32_API int32_t VL_LIB32_CALL ForceCreateDir(const char* Dir);
 /* The folder part ("C:\Data" of "C:\Data\file.txt"; a drive root keeps its backslash) and the
    file-name part of Path, in the library's 260-byte result buffer, which both share with the
-   folder dialogs. Mode above 0 splits Path as given; otherwise its short form, which is Path
-   itself when it exists (no 8.3 names on Linux) and empty when it does not. A part longer than
-   259 characters gives the empty text. */
+   folder dialogs (one buffer per calling thread). Mode above 0 splits Path as given; otherwise
+   its short form, which is Path itself when it exists (no 8.3 names on Linux) and empty when it
+   does not. A part longer than 259 characters gives the empty text. */
 VL_LIB32_API const char* VL_LIB32_CALL GetLongPath(const char* Path, int32_t Mode);
 VL_LIB32_API const char* VL_LIB32_CALL GetLongName(const char* Path, int32_t Mode);
 

@@ -118,8 +118,9 @@ TEST_F(FolderDialogs, SelectFolderReturnsTheChosenFolderOrNothing) {
         std::string text;
         ModalWindowResponder responder([&](ModalWindow& w) {
             tops = TopTexts(w);
-            if (auto* tree = w.Child<QTreeWidget>("Tree"))
+            if (auto* tree = w.Child<QTreeWidget>("Tree")) {
                 EXPECT_EQ(w.FocusWidget(), tree) << c.how;
+            }
             c.act(w);
         });
         const char* result = selectFolder("Wybierz katalog danych", c.root);
@@ -272,6 +273,36 @@ TEST_F(FolderDialogs, SelectFolderExtStartsWhereItCan) {
         EXPECT_EQ(focused, "DirList") << c.initialDir;
         EXPECT_EQ(Cwd(), fs::canonical(Host(c.hostCwd)).string()) << c.initialDir;
         EXPECT_EQ(responder.Captions(), std::vector<std::string>{"Select Directory"}) << c.initialDir;
+    }
+}
+
+// A folder the library returned, handed straight back in, is where the dialog starts.
+TEST_F(FolderDialogs, ADialogStartsAtAFolderTheLibraryReturned) {
+    struct Case {
+        const char* how;
+        std::function<const char*()> open;
+        std::function<std::string(ModalWindow&)> start;
+        const char* start_;
+    } cases[] = {
+        {"directory dialog", [&] { return selectFolderExt(getLongPath("C:\\Data\\Sub\\plik.txt", 1)); },
+         [](ModalWindow& w) { return EditText(w); }, "C:\\Data\\Sub"},
+        {"folder browser's root",
+         [&] { return selectFolder("Katalog", getLongPath("C:\\Data\\Sub\\plik.txt", 1)); },
+         [](ModalWindow& w) {
+             const std::vector<std::string> tops = TopTexts(w);
+             return tops.size() == 1 ? tops[0] : std::string("<several>");
+         },
+         "Sub"},
+    };
+    for (const Case& c : cases) {
+        fs::current_path(root + "/c");
+        std::string start;
+        ModalWindowResponder responder([&](ModalWindow& w) {
+            start = c.start(w);
+            w.ClickButton("Cancel");
+        });
+        EXPECT_STREQ(c.open(), "") << c.how;
+        EXPECT_EQ(start, c.start_) << c.how;
     }
 }
 

@@ -2,10 +2,12 @@
 // files, compressed files made by Debian's mscompress.
 
 #include "HostLibrary.h"
+#include "PipeBound.h"
 #include "TestSupport.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 
 using namespace hosttest;
@@ -81,6 +83,31 @@ TEST_F(PathExports, TheFourExportsShareOneResultBuffer) {
     EXPECT_STREQ(folder, "file.txt"); // the first result is gone
     EXPECT_EQ(getLongPath("missing", 0), folder);
     EXPECT_STREQ(folder, "");
+}
+
+// A text the library returned, handed straight back in, is read before the buffer it lies in
+// takes the new result.
+TEST_F(PathExports, AReturnedTextPassedBackInIsReadFirst) {
+    dir.Write("Data/sub/file.txt", "x");
+    decltype(&::FindFirstFile) findFirstFile = library.Export<decltype(::FindFirstFile)>("FindFirstFile");
+    struct Case {
+        const char* how;
+        std::function<const char*()> call;
+        const char* result;
+    };
+    const char* const file = "C:\\Data\\sub\\file.txt";
+    const Case cases[] = {
+        {"name of the folder part", [&] { return getLongName(getLongPath(file, 1), 1); }, "sub"},
+        {"folder of the folder part", [&] { return getLongPath(getLongPath(file, 1), 1); }, "C:\\Data"},
+        {"name of the name part", [&] { return getLongName(getLongName(file, 1), 1); }, "file.txt"},
+        {"folder of the name part", [&] { return getLongPath(getLongName(file, 1), 1); }, ""},
+        {"short form of the folder part", [&] { return getLongName(getLongPath(file, 0), 0); }, "sub"},
+        {"search in the folder part", [&] { return findFirstFile(getLongPath(file, 1), "*.txt"); }, file},
+        {"folder of the search's find", [&] { return getLongPath(findFirstFile("C:\\Data", "*.txt"), 1); },
+         "C:\\Data\\sub"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(c.call(), c.result) << c.how;
 }
 
 TEST_F(PathExports, APartLongerThanTheBufferGivesTheEmptyText) {
@@ -164,6 +191,17 @@ TEST_F(PathExports, CopyExpandsACompressedFile) {
     EXPECT_EQ(forceCopyFile("C:\\dane.dat_", "C:\\rozpakowane\\dane.dat"),
               static_cast<std::int32_t>(original.size()));
     EXPECT_EQ(dir.Read("rozpakowane/dane.dat"), original);
+}
+
+// A named pipe is no file that can be read: the copy fails at once, as for any source that
+// cannot be opened for reading, and writes nothing.
+TEST_F(PathExports, CopyFromAPipeFailsAtOnce) {
+    ASSERT_TRUE(MakePipe(Host("rura")));
+    const std::optional<std::int32_t> result = WithinTime<std::int32_t>(
+        Host("rura"), [&] { return forceCopyFile("C:\\rura", "C:\\cel\\kopia.dat"); });
+    ASSERT_TRUE(result.has_value()) << "the copy waited on the pipe";
+    EXPECT_EQ(*result, -1); // LZERROR_BADINHANDLE
+    EXPECT_FALSE(fs::exists(Host("cel")));
 }
 
 TEST_F(PathExports, CopyOntoItselfWritesNothing) {

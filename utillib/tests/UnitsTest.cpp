@@ -81,7 +81,7 @@ TEST(Random, LinearCongruentialStepAndUpperBitsOfTheProduct) {
     for (const DrawCase& c : cases) {
         RandSeed = c.seed;
         EXPECT_EQ(Random(9999), c.number) << std::hex << c.seed;
-        EXPECT_EQ(RandSeed, c.nextSeed) << std::hex << c.seed;
+        EXPECT_EQ(RandSeed.load(), c.nextSeed) << std::hex << c.seed;
     }
 }
 

@@ -2,6 +2,7 @@
 // and Info-ZIP.
 
 #include "HostLibrary.h"
+#include "PipeBound.h"
 
 #include <runtime/Cp1250.h>
 #include <windows/Windows.h>
@@ -226,6 +227,19 @@ TEST_F(UnZipExports, EntriesNamedOutsideTheTargetAreNotWritten) {
     EXPECT_EQ(vltest::ListFolder(host("box")), (std::vector<std::string>{"target"}));
     EXPECT_FALSE(vltest::PathExists(host("evil")));
     EXPECT_FALSE(vltest::PathExists("/abs"));
+}
+
+// A named pipe in the folder is passed over: the files beside it are packed, at once.
+TEST_F(ZipExports, APipeInTheFolderIsSkipped) {
+    put("src/a.txt", "aaa");
+    put("src/c.txt", "ccc", 0);
+    ASSERT_TRUE(hosttest::MakePipe(host("src/b_rura")));
+    const std::optional<std::int32_t> result = hosttest::WithinTime<std::int32_t>(host("src/b_rura"), [&] {
+        return VELTZip("C:\\src\\*", "C:\\out\\p.zip", "N", 6, 0, 0, 0, nullptr);
+    });
+    ASSERT_TRUE(result.has_value()) << "the job waited on the pipe";
+    EXPECT_EQ(*result, 0);
+    EXPECT_EQ(names("out/p.zip"), (std::vector<std::string>{"a.txt", "c.txt"}));
 }
 
 TEST_F(ZipExports, PackedFolderComesBackThroughUnZip) {

@@ -1,5 +1,6 @@
 // Windows-form paths onto the host: drive table, separators, letter case, code page.
 
+#include <windows/FileReplace.h>
 #include <windows/Windows.h>
 
 #include "TestSupport.h"
@@ -57,6 +58,91 @@ INSTANTIATE_TEST_SUITE_P(
                       // what does not exist stays as written, in UTF-8
                       PathCase{"C:\\Nowy\\Łąka\\Plik.txt"_w, "/Nowy/Łąka/Plik.txt"},
                       PathCase{"D:\\sub", "/data/Sub"}, PathCase{"d:\\", "/data"}, PathCase{"C:\\", ""}));
+
+// A drive letter without a separator after it names the current folder of that drive: the
+// process's own when it lies on that drive, else the drive's root.
+struct DriveRelativeCase {
+    std::string current; // the process's folder, relative to the temporary folder
+    std::string windows;
+    std::string host; // relative to the temporary folder
+};
+
+class DriveRelative : public Paths, public ::testing::WithParamInterface<DriveRelativeCase> {};
+
+TEST_P(DriveRelative, NamesTheDrivesCurrentFolder) {
+    const DriveRelativeCase& c = GetParam();
+    char buf[4096];
+    ASSERT_NE(::getcwd(buf, sizeof buf), nullptr);
+    ASSERT_EQ(::chdir(dir.File(c.current).c_str()), 0);
+    const std::string host = win::HostPath(c.windows);
+    ASSERT_EQ(::chdir(buf), 0);
+    EXPECT_EQ(host, dir.Path() + c.host);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DriveRelative,
+                         ::testing::Values(DriveRelativeCase{"folder", "C:out.zip", "/folder/out.zip"},
+                                           DriveRelativeCase{"folder", "c:file.txt", "/folder/FILE.TXT"},
+                                           DriveRelativeCase{"folder", "C:", "/folder"},
+                                           DriveRelativeCase{"folder", "C:..\\readme.txt", "/README.TXT"},
+                                           DriveRelativeCase{"folder", "C:..\\..\\..\\x.zip", "/x.zip"},
+                                           DriveRelativeCase{"folder", "C:\\out.zip", "/out.zip"},
+                                           DriveRelativeCase{"folder", "D:out.zip", "/data/out.zip"},
+                                           DriveRelativeCase{"data/Sub", "D:out.zip", "/data/Sub/out.zip"},
+                                           DriveRelativeCase{"data/Sub", "d:..\\..\\x.zip", "/data/x.zip"},
+                                           DriveRelativeCase{"data/Sub", "C:out.zip", "/out.zip"}));
+
+// Names found letter case ignored stay right while the folder changes, through this layer or
+// behind its back: each step changes the folder "box", then a name is looked up there.
+TEST_F(Paths, NamesFollowTheFolderAsItChanges) {
+    enum Change { None, Outside, RemoveOutside, RenameOutside, NewFile, Replace };
+    struct Step {
+        Change change;
+        const char* name;  // what the change makes or removes
+        const char* other; // the new name of a rename
+        const char* lookUp;
+        const char* found; // host name below "box"
+    } steps[] = {
+        {None, "", "", "a.txt", "a.txt"},
+        {Outside, "A.TXT", "", "a.txt", "A.TXT"},
+        {Outside, "Nowy.zip", "", "NOWY.ZIP", "Nowy.zip"},
+        {NewFile, "Plik.ZIP", "", "plik.zip", "Plik.ZIP"},
+        {RenameOutside, "Plik.ZIP", "inny.zip", "PLIK.zip", "PLIK.zip"},
+        {RenameOutside, "inny.zip", "Plik.ZIP", "PLIK.zip", "Plik.ZIP"},
+        {Outside, "a.TXT", "", "a.txt", "A.TXT"},
+        {RemoveOutside, "A.TXT", "", "a.txt", "a.TXT"},
+        {Replace, "nowy.zip", "", "NOWY.zip", "Nowy.zip"},
+        {NewFile, "B.txt", "", "b.TXT", "B.txt"},
+        {RemoveOutside, "B.txt", "", "b.TXT", "b.TXT"},
+        {RemoveOutside, "a.TXT", "", "A.txt", "A.txt"},
+    };
+    dir.MakeFolder("box");
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.name) + " then " + s.lookUp);
+        const std::string host = dir.File(std::string("box/") + s.name);
+        switch (s.change) {
+        case None:
+            break;
+        case Outside:
+            vltest::WriteFile(host, "made outside");
+            break;
+        case RemoveOutside:
+            ASSERT_EQ(::unlink(host.c_str()), 0);
+            break;
+        case RenameOutside:
+            ASSERT_EQ(::rename(host.c_str(), dir.File(std::string("box/") + s.other).c_str()), 0);
+            break;
+        case NewFile:
+            ASSERT_TRUE(win::WriteNewFile(std::string("C:\\box\\") + s.name, [](int) { return true; }));
+            break;
+        case Replace:
+            ASSERT_EQ(win::ReplaceFileContent(win::HostPath(std::string("C:\\box\\") + s.name), "replaced"), 0u);
+            break;
+        }
+        EXPECT_EQ(win::HostPath(std::string("C:\\box\\") + s.lookUp), dir.File(std::string("box/") + s.found));
+    }
+    EXPECT_EQ(vltest::ListFolder(dir.File("box")), (std::vector<std::string>{"Nowy.zip", "Plik.ZIP"}));
+    EXPECT_EQ(dir.Read("box/Nowy.zip"), "replaced");
+}
 
 TEST_F(Paths, HostAbsolutePathIsTakenAsItIs) {
     EXPECT_EQ(win::HostPath(dir.Path() + "/folder/FILE.TXT"), dir.Path() + "/folder/FILE.TXT");

@@ -219,7 +219,41 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"DeletingWhatIsMissingChangesNothing", kKept, "Brak", "x", nullptr, kKept},
         WriteCase{"AllNullFlushes", kKept, nullptr, nullptr, nullptr, kKept},
         WriteCase{"LfFileKeepsLf", "[A]\na=1\n", "A", "b", "2", "[A]\na=1\nb=2\n"},
-        WriteCase{"LfFileNewSection", "[A]\na=1\n", "B", "b", "2", "[A]\na=1\n[B]\nb=2\n"}),
+        WriteCase{"LfFileNewSection", "[A]\na=1\n", "B", "b", "2", "[A]\na=1\n[B]\nb=2\n"},
+        WriteCase{"CrFileNewSection", "[A]\ra=1\r", "B", "b", "2", "[A]\ra=1\r[B]\rb=2\r"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// CR LF, LF and a lone CR each end a line: a write never runs on into the text of the line
+// before, and what it wrote reads back, with every other value as it was.
+struct LineEndCase {
+    const char* name;
+    std::string before;
+    std::string after;
+};
+
+class ProfileLineEnds : public Profile, public ::testing::WithParamInterface<LineEndCase> {};
+
+TEST_P(ProfileLineEnds, WriteReadsBackWithTheOtherValues) {
+    const LineEndCase& c = GetParam();
+    dir.Write("e.ini", c.before);
+    ASSERT_TRUE(win::WritePrivateProfileStringA("Error", "Msg", "Wykonano", "C:\\e.ini"));
+    EXPECT_EQ(dir.Read("e.ini"), c.after);
+    EXPECT_EQ(readIni("Error", "Nr", "brak", 64, "C:\\e.ini"), "5");
+    EXPECT_EQ(readIni("Error", "Msg", "brak", 64, "C:\\e.ini"), "Wykonano");
+    EXPECT_EQ(readIni("Next", "k", "brak", 64, "C:\\e.ini"), c.before.find("[Next]") == std::string::npos ? "brak" : "v");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProfileLineEnds,
+    ::testing::Values(LineEndCase{"LastLineEndedByLoneCr", "[Error]\r\nNr=5\r", "[Error]\r\nNr=5\rMsg=Wykonano\r\n"},
+                      LineEndCase{"LoneCrFile", "[Error]\rNr=5\r", "[Error]\rNr=5\rMsg=Wykonano\r"},
+                      LineEndCase{"LoneCrFileNoEndAtAll", "[Error]\rNr=5", "[Error]\rNr=5\rMsg=Wykonano\r"},
+                      LineEndCase{"LoneCrBeforeNextSection", "[Error]\rNr=5\r[Next]\rk=v\r",
+                                  "[Error]\rNr=5\rMsg=Wykonano\r[Next]\rk=v\r"},
+                      LineEndCase{"ValueReplacedKeepsLoneCr", "[Error]\r\nNr=5\rMsg=stary\r[Next]\r\nk=v",
+                                  "[Error]\r\nNr=5\rMsg=Wykonano\r[Next]\r\nk=v"},
+                      LineEndCase{"MixedEnds", "[Error]\nNr=5\r\n[Next]\rk=v\r\n",
+                                  "[Error]\nNr=5\r\nMsg=Wykonano\n[Next]\rk=v\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Profile, ReadOnlyFileIsRefusedAndUntouched) {
@@ -310,6 +344,25 @@ TEST_F(Profile, Utf16FileIsReadAndWrittenAsUtf16) {
                                        u"Uwaga=\u65E5\u672C\U0001F600 \xD800\r\n"
                                        u"[Error]\r\nNr=-1\r\nMsg=B\u0142\u0105d\r\n"));
     EXPECT_EQ(readIni("Error", "Msg", "", 2048, "C:\\u.ini"), "Błąd"_w);
+}
+
+// A UTF-16 file of an odd number of bytes: the last byte makes no character, but every write
+// keeps it as the file's last byte.
+TEST_F(Profile, Utf16FileOfOddLengthKeepsItsLastByte) {
+    auto utf16 = [](std::string_view ascii) {
+        std::string bytes = "\xFF\xFE";
+        for (char c : ascii) {
+            bytes.push_back(c);
+            bytes.push_back('\0');
+        }
+        return bytes;
+    };
+    dir.Write("odd.ini", utf16("[Error]\r\nNr=5\r\n") + "Z");
+    ASSERT_TRUE(win::WritePrivateProfileStringA("Error", "Msg", "ok", "C:\\odd.ini"));
+    EXPECT_EQ(dir.Read("odd.ini"), utf16("[Error]\r\nNr=5\r\nMsg=ok\r\n") + "Z");
+    ASSERT_TRUE(win::WritePrivateProfileStringA("Error", "Nr", nullptr, "C:\\odd.ini"));
+    EXPECT_EQ(dir.Read("odd.ini"), utf16("[Error]\r\nMsg=ok\r\n") + "Z");
+    EXPECT_EQ(readIni("Error", "Msg", "brak", 64, "C:\\odd.ini"), "ok");
 }
 
 } // namespace

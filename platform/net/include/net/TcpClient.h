@@ -113,8 +113,7 @@ class TcpClient {
         TcpClient& m_client;
     };
 
-    // The local and the peer's numeric address of the connection; "" when closed.
-    std::string LocalAddress() const;
+    // The peer's numeric address; "" when closed.
     std::string PeerAddress() const;
 
   private:

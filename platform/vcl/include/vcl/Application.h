@@ -66,6 +66,10 @@ class TApplication : public TComponent {
     void Run();
     // Handles the pending window messages and returns (for waits that must keep windows painted).
     void ProcessMessages();
+    // Handles the pending paint and exposure messages only, and returns: keys, mouse, timers and
+    // sockets wait for the loop. For work on the windows' thread that shows its progress in a
+    // window meanwhile, without letting the user act on anything.
+    void ProcessPaintMessages();
     // Ends the message loop as soon as the current event has been handled.
     void Terminate();
     bool Terminated() const { return m_terminated; }

@@ -83,6 +83,10 @@ class TForm : public TWinControl {
 
     // Shows the window without making it modal.
     void Show();
+    // Paints the shown window on the screen now: handles paint and exposure messages only
+    // (TApplication::ProcessPaintMessages) until the window system has put the window on the
+    // screen, at most `timeoutMs` milliseconds. True when it is there.
+    bool PaintNow(int timeoutMs = 2000);
     // Shows the form and runs a message loop of its own until ModalResult is set (a button's
     // ModalResult, Close, the close box: mrCancel), then hides it and returns the result.
     // While it is open, the thread's other enabled top-level windows are disabled; they are

@@ -25,14 +25,30 @@
 // files done and the uncompressed bytes done so far, exactly. Counts are 32 bits: a byte count
 // of 2 GiB or more wraps as an unsigned 32-bit number.
 //
-// One archive at a time: the operations share the library's state and must not run on two
-// threads at once.
+// One archive at a time: the operations share the library's state. Each operation may be called
+// from any thread and waits while another thread runs one. A caller whose sequence of operations
+// must not mix with another thread's holds a JobLock for the whole sequence; the callback runs
+// on the thread that holds it, and may call zGetRunTimeInfo.
 
 #include <cstdint>
+#include <mutex>
 
 namespace ziplib {
 
 using ProgressCallback = void (*)();
+
+// Holds the library for one job (any number of operations) of the calling thread; other
+// threads wait at their next operation or JobLock until it is released.
+class JobLock {
+  public:
+    JobLock();
+    ~JobLock();
+    JobLock(const JobLock&) = delete;
+    JobLock& operator=(const JobLock&) = delete;
+
+  private:
+    std::unique_lock<std::recursive_mutex> m_lock;
+};
 
 // Results. zOrderFile, zOpenZipFile and the two jobs give 0 on success and one of these otherwise.
 inline constexpr int ZIP_OK = 0;

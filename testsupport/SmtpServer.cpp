@@ -9,19 +9,6 @@ namespace vltest {
 
 namespace {
 
-std::string unquote(const std::string& s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size()) {
-            out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
-
 std::vector<std::string> splitTabs(const std::string& line) {
     std::vector<std::string> out;
     std::size_t start = 0;
@@ -151,22 +138,22 @@ ParsedMail SmtpServer::inspectFile(const std::string& path) {
             continue;
         const std::string& key = f[0];
         if (key == "subject")
-            p.subject = unquote(f[1]);
+            p.subject = PercentDecode(f[1]);
         else if (key == "from")
-            p.from = unquote(f[1]);
+            p.from = PercentDecode(f[1]);
         else if (key == "to")
-            p.to = unquote(f[1]);
+            p.to = PercentDecode(f[1]);
         else if (key == "reply-to")
-            p.replyTo = unquote(f[1]);
+            p.replyTo = PercentDecode(f[1]);
         else if (key == "content-type")
-            p.contentType = unquote(f[1]);
+            p.contentType = PercentDecode(f[1]);
         else if (key == "defect")
-            p.defects.push_back(unquote(f[1]));
+            p.defects.push_back(PercentDecode(f[1]));
         else if (key == "text")
             ++p.textParts;
         else if (key == "attachment" && f.size() >= 5)
             p.attachments.push_back(
-                {unquote(f[1]), unquote(f[2]), std::stoll(f[3]), f[4], f.size() > 5 ? unquote(f[5]) : ""});
+                {PercentDecode(f[1]), PercentDecode(f[2]), std::stoll(f[3]), f[4], f.size() > 5 ? PercentDecode(f[5]) : ""});
         else
             p.defects.push_back("unreadable output: " + line);
     }

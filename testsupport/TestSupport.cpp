@@ -131,6 +131,19 @@ std::string TempDir::Read(std::string_view name) const {
     return ReadFile(File(name));
 }
 
+std::string PercentDecode(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size()) {
+            out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
 std::string ReadFile(const std::string& path, bool* exists) {
     std::ifstream in(path, std::ios::binary);
     if (exists)

@@ -110,6 +110,8 @@ std::string Sha256Hex(std::string_view bytes);
 
 // `text` as a JSON string literal, for the settings handed to the Python fixtures.
 std::string JsonString(const std::string& text);
+// A field the Python fixtures wrote percent-encoded ("%0A" for a line feed), as its bytes.
+std::string PercentDecode(const std::string& field);
 
 // A started program, leading its own process group. Stdout and stderr go to `logFile` (or
 // /dev/null). The destructor stops it (SIGTERM, then SIGKILL after 3 s), reaps it and waits

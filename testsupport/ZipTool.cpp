@@ -10,19 +10,6 @@ namespace vltest {
 
 namespace {
 
-std::string percentDecode(const std::string& s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size()) {
-            out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
-
 std::string hex(const std::string& bytes) {
     static const char* digits = "0123456789abcdef";
     std::string out;
@@ -57,12 +44,12 @@ ZipListing ListZip(const std::string& archivePath) {
     while (std::getline(in, line)) {
         std::vector<std::string> f = fields(line);
         if (f.size() == 7 && f[0] == "entry") {
-            listing.entries.push_back({percentDecode(f[1]), std::stoi(f[2]), std::stoi(f[3]),
+            listing.entries.push_back({PercentDecode(f[1]), std::stoi(f[2]), std::stoi(f[3]),
                                        std::stoull(f[4]), f[5], static_cast<std::uint32_t>(std::stoul(f[6]))});
         } else if (f.size() == 2 && f[0] == "zip64") {
             listing.zip64 = f[1] == "1";
         } else if (f.size() == 2 && f[0] == "test") {
-            listing.test = percentDecode(f[1]);
+            listing.test = PercentDecode(f[1]);
         }
     }
     return listing;

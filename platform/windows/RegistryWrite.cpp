@@ -72,15 +72,16 @@ bool quotable(std::string_view s) {
 // or, for a value no quotes can carry, as the string type's bytes ("hex(1):"), terminating
 // zero included (Windows-1250 in a REGEDIT4 file, UTF-16LE in a version 5.00 file), wrapped
 // as the registry editor wraps them, so that the file reads back to the same value.
-std::string valueLine(std::string_view name, std::string_view value, bool unicode, const std::string& eol) {
+std::string valueLine(std::string_view name, std::string_view value, bool utf8, bool unicodeHex,
+                      const std::string& eol) {
     auto own = [&](std::string_view cp1250) {
-        return unicode ? rtl::cp1250ToUtf8(cp1250) : std::string(cp1250);
+        return utf8 ? rtl::cp1250ToUtf8(cp1250) : std::string(cp1250);
     };
     const std::string head = quoted(name) + "=";
     if (quotable(value))
         return own(head + quoted(value)) + eol;
-    const std::string bytes =
-        unicode ? utf8ToUtf16le(rtl::cp1250ToUtf8(value)) + std::string(2, '\0') : std::string(value) + '\0';
+    const std::string bytes = unicodeHex ? utf8ToUtf16le(rtl::cp1250ToUtf8(value)) + std::string(2, '\0')
+                                         : std::string(value) + '\0';
     std::string line = own(head) + "hex(1):";
     std::size_t column = head.size() + 7;
     static constexpr char digits[] = "0123456789abcdef";
@@ -130,15 +131,29 @@ DWORD writeRegistryString(HKEY root, std::string_view keyPath, std::string_view 
             return ErrorFromErrno(errno);
         missing = true;
     }
-    // The lines in a text of one encoding: Windows-1250 for REGEDIT4, UTF-8 for 5.00.
+    // The lines in a text of one encoding, as the reader takes them: UTF-16LE and UTF-8 files
+    // (by their byte order mark) as UTF-8, any other as Windows-1250.
     const bool unicode = raw.size() >= 2 && static_cast<unsigned char>(raw[0]) == 0xFF &&
                          static_cast<unsigned char>(raw[1]) == 0xFE;
-    std::string text = unicode ? utf16leToUtf8(std::string_view(raw).substr(2)) : raw;
+    const bool utf8Mark = !unicode && raw.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    const bool utf8 = unicode || utf8Mark;
+    std::string text = unicode ? utf16leToUtf8(std::string_view(raw).substr(2)) : utf8Mark ? raw.substr(3) : raw;
     auto own = [&](std::string_view cp1250) {
-        return unicode ? rtl::cp1250ToUtf8(cp1250) : std::string(cp1250);
+        return utf8 ? rtl::cp1250ToUtf8(cp1250) : std::string(cp1250);
     };
     if (missing || trimRegistryText(text).empty())
         text = "REGEDIT4\r\n\r\n";
+    // A file the reader does not take as an export would not give the value back: it is left
+    // as it is and the write fails, rather than reported done.
+    std::string_view header;
+    for (std::size_t pos = 0; pos < text.size() && header.empty();) {
+        const std::size_t nl = std::min(text.find('\n', pos), text.size());
+        header = trimRegistryText(std::string_view(text).substr(pos, nl - pos));
+        pos = nl + 1;
+    }
+    if (header != "REGEDIT4" && header != "Windows Registry Editor Version 5.00")
+        return ERROR_INVALID_DATA;
+    const bool unicodeHex = header != "REGEDIT4";
     const std::string eol =
         text.find("\r\n") != std::string::npos || text.find('\n') == std::string::npos ? "\r\n" : "\n";
 
@@ -154,24 +169,26 @@ DWORD writeRegistryString(HKEY root, std::string_view keyPath, std::string_view 
 
     const std::string wantedKey = keyKey(keyPath);
     const std::string wantedName = rtl::AnsiUpperCase(name);
-    const std::string newLine = valueLine(name, value, unicode, eol);
-    std::size_t section = lines.size();
-    for (std::size_t i = 0; i < lines.size() && section == lines.size(); ++i) {
+    const std::string newLine = valueLine(name, value, utf8, unicodeHex, eol);
+    // Every section of the key: the reader takes them all, a later value of a name over an
+    // earlier one, so the value is set in the first and no other keeps one of that name.
+    std::vector<std::size_t> sections;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         std::string_view line = trimRegistryText(lines[i]);
         while (!line.empty() && line.back() == '\n')
             line = trimRegistryText(line.substr(0, line.size() - 1));
         if (line.size() < 2 || line.front() != '[' || line.back() != ']')
             continue;
-        const std::string path = unicode ? rtl::utf8ToCp1250(line.substr(1, line.size() - 2))
-                                         : std::string(line.substr(1, line.size() - 2));
+        const std::string path = utf8 ? rtl::utf8ToCp1250(line.substr(1, line.size() - 2))
+                                      : std::string(line.substr(1, line.size() - 2));
         const std::size_t slash = path.find('\\');
         const std::string rootName = rtl::UpperCase(path.substr(0, slash));
         if ((rootName == kRootNames[index] || (*kRootShort[index] && rootName == kRootShort[index])) &&
             keyKey(slash == std::string::npos ? "" : path.substr(slash + 1)) == wantedKey)
-            section = i;
+            sections.push_back(i);
     }
 
-    if (section == lines.size()) {
+    if (sections.empty()) {
         if (!lines.empty() && !blank(lines.back()))
             lines.push_back(eol);
         std::string key = std::string(kRootNames[index]);
@@ -180,32 +197,39 @@ DWORD writeRegistryString(HKEY root, std::string_view keyPath, std::string_view 
         lines.push_back(own("[" + key + "]") + eol);
         lines.push_back(newLine);
         lines.push_back(eol);
-    } else {
-        std::size_t end = section + 1, lastValue = section;
-        bool replaced = false;
-        while (end < lines.size() && trimRegistryText(lines[end]).substr(0, 1) != "[") {
+    }
+    // From the last section to the first, so that the lines of those before stay where they are.
+    for (auto section = sections.rbegin(); section != sections.rend(); ++section) {
+        const bool first = section + 1 == sections.rend();
+        // The value's lines in the section, first to last (hex data may go on over lines that
+        // end in a backslash), and the section's last value line.
+        std::vector<std::pair<std::size_t, std::size_t>> found;
+        std::size_t lastValue = *section;
+        auto continues = [&](std::size_t k) {
+            const std::string_view l = rtl::TrimRightOf(trimRegistryText(lines[k]), "\n\r");
+            return !l.empty() && l.back() == '\\';
+        };
+        for (std::size_t end = *section + 1;
+             end < lines.size() && trimRegistryText(lines[end]).substr(0, 1) != "["; ++end) {
             std::string n;
-            if (valueNameOf(lines[end], n)) {
-                lastValue = end;
-                const std::string cp = unicode ? rtl::utf8ToCp1250(n) : n;
-                if (!replaced && rtl::AnsiUpperCase(cp) == wantedName) {
-                    // A value's hex data may go on over lines that end in a backslash.
-                    std::size_t last = end;
-                    auto continues = [&](std::size_t k) {
-                        const std::string_view l = rtl::TrimRightOf(trimRegistryText(lines[k]), "\n\r");
-                        return !l.empty() && l.back() == '\\';
-                    };
-                    while (continues(last) && last + 1 < lines.size())
-                        ++last;
-                    lines.erase(lines.begin() + static_cast<long>(end) + 1,
-                                lines.begin() + static_cast<long>(last) + 1);
-                    lines[end] = newLine;
-                    replaced = true;
-                }
-            }
-            ++end;
+            if (!valueNameOf(lines[end], n))
+                continue;
+            std::size_t last = end;
+            while (continues(last) && last + 1 < lines.size())
+                ++last;
+            lastValue = last;
+            if (rtl::AnsiUpperCase(utf8 ? rtl::utf8ToCp1250(n) : n) == wantedName)
+                found.push_back({end, last});
+            end = last;
         }
-        if (!replaced)
+        for (std::size_t k = found.size(); k-- > 0;) {
+            const auto [from, to] = found[k];
+            lines.erase(lines.begin() + static_cast<long>(from) + (first && k == 0),
+                        lines.begin() + static_cast<long>(to) + 1);
+            if (first && k == 0)
+                lines[from] = newLine;
+        }
+        if (first && found.empty())
             lines.insert(lines.begin() + static_cast<long>(lastValue) + 1, newLine);
     }
 
@@ -214,6 +238,8 @@ DWORD writeRegistryString(HKEY root, std::string_view keyPath, std::string_view 
         out += l;
     if (unicode)
         out = "\xFF\xFE" + utf8ToUtf16le(out);
+    else if (utf8Mark)
+        out = "\xEF\xBB\xBF" + out;
     std::error_code ec;
     if (missing && !std::filesystem::create_directories(folder, ec) && ec)
         return ERROR_PATH_NOT_FOUND;

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -190,12 +191,24 @@ TEST_F(Wallpaper, EveryPathReadsBackAsWrittenInBothFormats) {
                                "\r\n"
                                "[HKEY_CURRENT_USER\\Software\\Velt]\r\n"
                                "\"Wersja\"=\"8\"\r\n";
-    for (const bool unicode : {false, true}) {
-        SCOPED_TRACE(unicode ? "version 5.00" : "REGEDIT4");
-        if (unicode)
-            putHive(utf16le("Windows Registry Editor Version 5.00\r\n\r\n" + cp1250ToUtf8(before)));
-        else
-            putHive("REGEDIT4\r\n\r\n" + before);
+    // Each encoding the reader takes (by the byte order mark) with each header it takes.
+    struct Format {
+        const char* name;
+        std::function<std::string(const std::string&)> file; // Windows-1250 text -> the file's bytes
+    };
+    const Format formats[] = {
+        {"REGEDIT4", [](const std::string& t) { return "REGEDIT4\r\n\r\n" + t; }},
+        {"version 5.00, UTF-16",
+         [](const std::string& t) { return utf16le("Windows Registry Editor Version 5.00\r\n\r\n" + cp1250ToUtf8(t)); }},
+        {"version 5.00, UTF-8",
+         [](const std::string& t) {
+             return "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n" + cp1250ToUtf8(t);
+         }},
+        {"REGEDIT4, UTF-16", [](const std::string& t) { return utf16le("REGEDIT4\r\n\r\n" + cp1250ToUtf8(t)); }},
+    };
+    for (const Format& format : formats) {
+        SCOPED_TRACE(format.name);
+        putHive(format.file(before));
         for (const std::string& path : paths) {
             SCOPED_TRACE(path);
             ASSERT_EQ(set(path), win::TRUE);
@@ -204,14 +217,62 @@ TEST_F(Wallpaper, EveryPathReadsBackAsWrittenInBothFormats) {
             EXPECT_EQ(value("Software\\Velt", "Wersja"), "8") << hive();
         }
         // The last, plain path leaves the file as it was but for that value.
-        const std::string after = [&] {
-            std::string text = before;
-            text.replace(text.find("a.bmp"), 5, "plain.bmp");
-            return text;
-        }();
-        EXPECT_EQ(hive(), unicode
-                              ? utf16le("Windows Registry Editor Version 5.00\r\n\r\n" + cp1250ToUtf8(after))
-                              : "REGEDIT4\r\n\r\n" + after);
+        std::string after = before;
+        after.replace(after.find("a.bmp"), 5, "plain.bmp");
+        EXPECT_EQ(hive(), format.file(after));
+    }
+}
+
+// The reader takes every section of a key, a later value of a name over an earlier one: the
+// new value stands in the first section and no other line of the name is left to hide it.
+TEST_F(Wallpaper, TheValueReplacesEveryLineOfItsNameInEverySectionOfTheKey) {
+    putHive("REGEDIT4\r\n\r\n"
+            "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"
+            "\"Wallpaper\"=\"C:\\\\a.bmp\"\r\n"
+            "\"Pattern\"=hex:01,02,\\\r\n"
+            "  03\r\n"
+            "\"WALLPAPER\"=\"C:\\\\b.bmp\"\r\n"
+            "\r\n"
+            "[HKEY_CURRENT_USER\\Software]\r\n"
+            "\"Wallpaper\"=\"C:\\\\c.bmp\"\r\n"
+            "\r\n"
+            "[HKEY_CURRENT_USER\\control panel\\desktop]\r\n"
+            "\"Wallpaper\"=hex(1):43,00\r\n"
+            "\"TileWallpaper\"=\"0\"\r\n");
+    ASSERT_EQ(set("C:\\d.bmp"), win::TRUE);
+    EXPECT_EQ(hive(), "REGEDIT4\r\n\r\n"
+                      "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"
+                      "\"Wallpaper\"=\"C:\\\\d.bmp\"\r\n"
+                      "\"Pattern\"=hex:01,02,\\\r\n"
+                      "  03\r\n"
+                      "\r\n"
+                      "[HKEY_CURRENT_USER\\Software]\r\n"
+                      "\"Wallpaper\"=\"C:\\\\c.bmp\"\r\n"
+                      "\r\n"
+                      "[HKEY_CURRENT_USER\\control panel\\desktop]\r\n"
+                      "\"TileWallpaper\"=\"0\"\r\n");
+    EXPECT_EQ(stored(), "C:\\d.bmp");
+    EXPECT_EQ(value("Software", "Wallpaper"), "C:\\c.bmp");
+    // A new value goes after the section's last line, hex data that goes on over lines included.
+    putHive("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n\"Pattern\"=hex:01,\\\r\n  02\r\n");
+    ASSERT_EQ(set("C:\\e.bmp"), win::TRUE);
+    EXPECT_EQ(hive(), "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n\"Pattern\"=hex:01,\\\r\n  02\r\n"
+                      "\"Wallpaper\"=\"C:\\\\e.bmp\"\r\n");
+    EXPECT_EQ(stored(), "C:\\e.bmp");
+}
+
+// A file the registry cannot read (no export header) would not give the value back: it stays as
+// it is and the call fails.
+TEST_F(Wallpaper, AFileThatIsNoExportIsLeftAndTheCallFails) {
+    const std::string files[] = {
+        "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n\"Wallpaper\"=\"C:\\\\a.bmp\"\r\n",
+        utf16le("Windows Registry Editor Version 4.00\r\n\r\n"),
+        "REGEDIT5\r\n",
+    };
+    for (const std::string& file : files) {
+        putHive(file);
+        EXPECT_EQ(set("C:\\b.bmp"), win::FALSE);
+        EXPECT_EQ(hive(), file);
     }
 }
 

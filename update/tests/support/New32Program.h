@@ -4,50 +4,24 @@
 // product's INI file, started on a virtual display with its accessibility tree; what its
 // widgets show is read through that tree.
 
-#include <TestSupport.h>
-#include <VirtualDisplay.h>
+#include <ProgramUnderTest.h>
 
-#include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace new32test {
 
 // Where a test keeps a screenshot for people to look at: screenshots/VL_NEW32/NAME.png in the
-// build folder (beside bin/), made when missing.
-std::string ScreenshotFile(const std::string& name);
+// build folder (beside bin/).
+inline std::string ScreenshotFile(const std::string& name) {
+    return vltest::ScreenshotFolder("VL_NEW32") + "/" + name + ".png";
+}
 
-class New32Program {
+class New32Program : public vltest::ProgramUnderTest {
   public:
-    New32Program();
-    // The program's folder (host path) and a file in it.
-    const std::string& Folder() const { return m_dir.Path(); }
-    std::string File(const std::string& name) const { return m_dir.File(name); }
-    void Write(const std::string& name, const std::string& bytes) const;
+    New32Program() : ProgramUnderTest("VL_NEW32") {}
 
     // Starts the program; false when the display did not come up.
-    bool Start();
-    pid_t Pid() const { return m_process ? m_process->Pid() : -1; }
-    vltest::VirtualDisplay& Display() { return m_display; }
-    std::string Log() const { return vltest::ReadFile(m_dir.File("program.log")); }
-
-    // A window of the program by its exact title (UTF-8), "" when none came.
-    std::string Window(const std::string& titleUtf8, int timeoutMs = 20000) const;
-    // Waits for the program to end.
-    bool WaitForEnd(int timeoutMs = 10000);
-    bool Running() { return m_process && m_process->Running(); }
-
-    // The accessibility tree now, and the first object with the role whose name (or text)
-    // holds `part`; waits up to timeoutMs for it to appear.
-    std::vector<vltest::AccessibleNode> Tree() const;
-    bool WaitForNode(const std::string& role, const std::string& part,
-                     vltest::AccessibleNode* found = nullptr, int timeoutMs = 10000) const;
-    // The first object with the role and exactly this name; false when none came in time.
-    bool WaitForNamed(const std::string& role, const std::string& name,
-                      vltest::AccessibleNode* found = nullptr, int timeoutMs = 10000) const;
-    // The object with the role and name now, if any.
-    std::optional<vltest::AccessibleNode> Named(const std::string& role, const std::string& name) const;
+    bool Start() { return Launch({}, File("program.log")); }
 
     // The main window by its title, once its controls are in the accessibility tree (so that
     // keys pressed on it reach them).
@@ -62,11 +36,6 @@ class New32Program {
                     int timeoutMs = 20000);
     // True when no box of the program is open now besides `window`.
     bool OnlyWindow(const std::string& window) const;
-
-  private:
-    vltest::TempDir m_dir{"vlnew32inst"};
-    vltest::VirtualDisplay m_display;
-    std::unique_ptr<vltest::ChildProcess> m_process;
 };
 
 } // namespace new32test

@@ -7,41 +7,31 @@
 // outside: titles and keys through xdotool, labels and shown windows through the
 // accessibility tree, pixels through screenshots.
 
-#include <TestSupport.h>
-#include <VirtualDisplay.h>
+#include <ProgramUnderTest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace pic32test {
 
 // Where a test's screenshots stay after it: build/<kind>/screenshots/VL_PIC32/.
-std::string ScreenshotFolder();
+inline std::string ScreenshotFolder() {
+    return vltest::ScreenshotFolder("VL_PIC32");
+}
 
-class Pic32Program {
+class Pic32Program : public vltest::ProgramUnderTest {
   public:
-    explicit Pic32Program(const vltest::VirtualDisplay::Options& options = {});
-    ~Pic32Program();
+    explicit Pic32Program(const vltest::VirtualDisplay::Options& options = {})
+        : ProgramUnderTest("VL_PIC32", options) {}
+    // The program ends before its home folder goes.
+    ~Pic32Program() override { Stop(); }
 
-    // The program's folder (host path) and a path in it.
-    const std::string& Folder() const { return m_dir.Path(); }
-    std::string File(const std::string& name) const { return m_dir.File(name); }
-    // A folder (with its parents) in the program's folder.
-    void MakeFolder(const std::string& name) const;
-    // A file in the program's folder.
-    void Write(const std::string& name, const std::string& bytes) const;
     // A picture made by ImageMagick: `convert <arguments> <file>`.
     void Picture(const std::string& name, const std::string& arguments) const;
 
     // Starts the program and waits for the browsing window ("VELT: ..."); false when the
     // display or the window did not come.
     bool Start();
-    pid_t Pid() const { return m_process ? m_process->Pid() : -1; }
-    vltest::VirtualDisplay& Display() { return m_display; }
-    // What the program wrote to its standard output and error.
-    std::string Log() const { return vltest::ReadFile(LogFile()); }
-    std::string LogFile() const { return m_home.File("program.log"); }
 
     // The browsing window, and its title now.
     const std::string& MainWindow() const { return m_main; }
@@ -58,8 +48,6 @@ class Pic32Program {
     // The preview window once it shows (a shown window of the program other than the browsing
     // window, titled like it); "" when none came.
     std::string WaitForPreview(int timeoutMs = 10000) const;
-    // Waits until the window no longer shows.
-    bool WaitForWindowGone(const std::string& window, int timeoutMs = 10000) const;
     // Waits until no window but the browsing window shows.
     bool WaitForOnlyMainWindow(int timeoutMs = 10000) const;
     // How many of the program's windows show, as the program itself tells its accessibility
@@ -67,14 +55,8 @@ class Pic32Program {
     // tells what earlier keys did, with no waiting.
     int ShowingWindows() const;
 
-    // A message box by its title once it shows, and whether it holds a label with `text`
-    // (UTF-8, exactly); "" when none came.
-    std::string WaitForBox(const std::string& title, int timeoutMs = 10000) const;
-    bool WaitForLabel(const std::string& text, int timeoutMs = 10000) const;
-
-    // Waits for the program to end; its exit code then (-1 while it runs).
-    bool WaitForEnd(int timeoutMs = 10000);
-    int ExitCode() const { return m_process ? m_process->ExitCode() : -1; }
+    // A message box by its title once it shows; "" when none came.
+    std::string WaitForBox(const std::string& title, int timeoutMs = 10000) const { return Window(title, timeoutMs); }
 
     // What the wallpaper call left: the user's registry file and GSettings' key file.
     std::string RegistryFolder() const { return m_home.File("registry"); }
@@ -82,10 +64,7 @@ class Pic32Program {
     std::string GSettingsFile() const { return m_home.File("config/glib-2.0/settings/keyfile"); }
 
   private:
-    vltest::TempDir m_dir{"vlpic32inst"};
     vltest::TempDir m_home{"vlpic32home"}; // the user's registry, settings and the log
-    vltest::VirtualDisplay m_display;
-    std::unique_ptr<vltest::ChildProcess> m_process;
     std::string m_main;
 };
 

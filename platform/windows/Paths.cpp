@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <mutex>
+#include <sys/auxv.h>
 #include <unordered_map>
 #include <unistd.h>
 #include <utility>
@@ -494,7 +495,24 @@ std::string WindowsPath(std::string_view hostPath) {
     return rtl::utf8ToCp1250(out);
 }
 
+namespace {
+// The folder the process started in, for a program started by a relative path.
+const std::string g_startFolder = [] {
+    std::string buf(4096, '\0');
+    return ::getcwd(buf.data(), buf.size()) ? std::string(buf.c_str()) : std::string();
+}();
+} // namespace
+
 std::string ProgramPath() {
+    // The path the program was started by, as the platform names a module by the path it was
+    // loaded from: started through a symbolic link, the link's folder is the program's.
+    if (const char* started = reinterpret_cast<const char*>(::getauxval(AT_EXECFN)); started && *started) {
+        std::string path = started;
+        if (path[0] != '/' && !g_startFolder.empty())
+            path = g_startFolder + "/" + path;
+        if (path[0] == '/' && ::access(path.c_str(), F_OK) == 0)
+            return WindowsPath(path);
+    }
     std::string buf(4096, '\0');
     ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
     if (n <= 0)

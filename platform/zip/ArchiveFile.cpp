@@ -1,5 +1,7 @@
 #include "ArchiveFile.h"
 
+#include <fcntl.h>
+
 #include <unistd.h>
 
 namespace ziplib {
@@ -28,6 +30,8 @@ void ArchiveFile::write(const void* bytes, std::size_t n) {
     }
     if (!flush() || !win::WriteAll(m_file.Descriptor(), p, n))
         m_failed = true;
+    else
+        startWriteback();
 }
 
 bool ArchiveFile::flush() {
@@ -35,7 +39,15 @@ bool ArchiveFile::flush() {
         return true;
     const bool ok = win::WriteAll(m_file.Descriptor(), m_buffer.data(), m_buffer.size());
     m_buffer.clear();
+    if (ok)
+        startWriteback();
     return ok;
+}
+
+// The system starts writing what is there while packing goes on, so that flushing the whole
+// archive at the end waits for little more than its last part.
+void ArchiveFile::startWriteback() {
+    ::sync_file_range(m_file.Descriptor(), 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 bool ArchiveFile::patch(std::uint64_t at, std::string_view bytes) {

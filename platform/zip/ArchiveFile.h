@@ -33,6 +33,7 @@ class ArchiveFile {
 
   private:
     bool flush();
+    void startWriteback();
 
     win::ReplacementFile m_file;
     std::string m_buffer;

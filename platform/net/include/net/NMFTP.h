@@ -45,9 +45,10 @@
 //     (the local file is complete, closed and under its name)
 //     OnStatus(4)  "Received <n> bytes"
 //     OnSuccess(ttDownload), then the call returns.
-//   The data arrive in a temporary file beside `local` ("." + name + ".XXXXXX"), renamed over
-//   `local` only when the server confirmed the end of a transfer that delivered every byte:
-//   an older copy of the file survives every failure and no half file sits under its name.
+//   The data arrive in a temporary file beside `local` (the Windows layer's ReplacementFile),
+//   put in its place only when the server confirmed the end of a transfer that delivered every
+//   byte: an older copy of the file survives every failure and no half file sits under its
+//   name; the older copy's mode and a link at `local` are kept.
 //
 //   Refusals (any operation): a reply outside the accepted ones raises OnUnSupportedFunction
 //   (operation) first when the code is 500 to 502, then OnFailure(handled = false,

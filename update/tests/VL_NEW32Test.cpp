@@ -31,6 +31,11 @@ class StartTest : public ::testing::Test {
         EXPECT_NE(w, "") << program.Log();
         return w;
     }
+    // The program started beside an Orvena 8; its window once ready.
+    std::string startOrvena8() {
+        program.Write("orv.ini", kOrv);
+        return startAndWait("Wykryj nowości: Orvena 8");
+    }
     void closeWith(const std::string& window, const std::string& key) {
         ASSERT_TRUE(program.Display().PressKey(window, key));
         ASSERT_TRUE(program.WaitForEnd()) << key << " closes the program";
@@ -70,8 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Wykryj nowości: Orvena 6"}));
 
 TEST_F(StartTest, ShowsTheInstalledVersionAndSavesTheDefaultsOnAltK) {
-    program.Write("orv.ini", kOrv);
-    const std::string w = startAndWait("Wykryj nowości: Orvena 8");
+    const std::string w = startOrvena8();
     ASSERT_NE(w, "");
     vltest::AccessibleNode host;
     ASSERT_TRUE(program.WaitForNode("text", "ftp.velt.example", &host));
@@ -160,8 +164,7 @@ TEST_F(StartTest, ABadLastUpdReachesTheDefaultErrorDialog) {
 }
 
 TEST_F(StartTest, ScreenshotOfTheSettingsTab) {
-    program.Write("orv.ini", kOrv);
-    const std::string w = startAndWait("Wykryj nowości: Orvena 8");
+    const std::string w = startOrvena8();
     ASSERT_NE(w, "");
     vltest::AccessibleNode tab;
     ASSERT_TRUE(program.WaitForNamed("page tab", "Parametry", &tab));

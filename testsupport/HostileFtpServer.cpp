@@ -74,6 +74,28 @@ std::vector<std::string> HostileFtpServer::Commands() const {
     return m_commands;
 }
 
+int HostileFtpServer::CommandCount(const std::string& prefix) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int n = 0;
+    for (const auto& c : m_commands)
+        n += startsWith(c, prefix.c_str()) ? 1 : 0;
+    return n;
+}
+
+bool HostileFtpServer::trickle(int data) {
+    for (char byte : m_content) {
+        if (m_stop)
+            return false;
+        if (::send(data, &byte, 1, MSG_NOSIGNAL) != 1)
+            return false;
+        // The client closing its end shows as the data connection turning readable.
+        pollfd p{data, POLLIN, 0};
+        if (::poll(&p, 1, m_byteInterval) != 0)
+            return false;
+    }
+    return true;
+}
+
 void HostileFtpServer::serve() {
     while (!m_stop) {
         pollfd p{m_listen, POLLIN, 0};
@@ -185,6 +207,16 @@ void HostileFtpServer::session(int fd) {
                 continue;
             }
             reply(fd, opening);
+            if (m_how == FtpMisbehaviour::Trickles) {
+                m_transferring = true;
+                const bool whole = trickle(d);
+                ::close(d);
+                m_transferring = false;
+                if (whole)
+                    ++m_transfersDone;
+                reply(fd, whole ? "226 Transfer complete." : "426 Failure writing network stream.");
+                continue;
+            }
             if (m_how == FtpMisbehaviour::ClosesMidTransfer) {
                 sendAll(d, m_content.substr(0, m_content.size() / 2));
                 ::close(d);
@@ -193,6 +225,8 @@ void HostileFtpServer::session(int fd) {
             sendAll(d, m_how == FtpMisbehaviour::ShortTransfer ? m_content.substr(0, m_content.size() / 2)
                                                                : m_content);
             ::close(d);
+            if (m_how != FtpMisbehaviour::ShortTransfer)
+                ++m_transfersDone;
             reply(fd, "226 Transfer complete.");
         } else if (line == "QUIT") {
             reply(fd, "221 Goodbye.");

@@ -25,6 +25,8 @@ enum class FtpMisbehaviour {
     NoDataConnection,  // answers RETR with 150 and never connects
     ClosesMidTransfer, // answers RETR with 150, sends half the content and closes both connections
     ShortTransfer,     // answers RETR with 150, sends half the content and says 226 all the same
+    Trickles,          // answers RETR with 150 and sends the content one byte per ByteInterval();
+                       // a client closing the data connection ends it with 426
     StreamsReplies,    // answers PASS with 230 and, in the same write, "200 noise" lines without
                        // pause, a million of them, then closes
 };
@@ -43,10 +45,21 @@ class HostileFtpServer {
     int Sessions() const { return m_sessions; }
     // Every command line received, in order, over all sessions.
     std::vector<std::string> Commands() const;
+    // How many received commands begin with `prefix` ("RETR ").
+    int CommandCount(const std::string& prefix) const;
+
+    // Trickles: milliseconds between two bytes of a transfer (2000 unless set).
+    void SetByteInterval(int ms) { m_byteInterval = ms; }
+    int ByteInterval() const { return m_byteInterval; }
+    // Transfers that delivered their whole content, and whether one is under way now.
+    int TransfersDone() const { return m_transfersDone; }
+    bool Transferring() const { return m_transferring; }
 
   private:
     void serve();
     void session(int fd);
+    // Sends the content a byte at a time; false when the client closed the data connection.
+    bool trickle(int data);
     void streamNoise(int fd);
     bool readLine(int fd, std::string& buf, std::string& line); // false on close or stop
 
@@ -56,6 +69,9 @@ class HostileFtpServer {
     int m_port = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_sessions{0};
+    std::atomic<int> m_byteInterval{2000};
+    std::atomic<int> m_transfersDone{0};
+    std::atomic<bool> m_transferring{false};
     mutable std::mutex m_mutex;
     std::vector<std::string> m_commands;
     std::thread m_thread;

@@ -51,13 +51,15 @@ void ProgramUnderTest::MakeFolder(const std::string& name) const {
     std::filesystem::create_directories(m_dir.File(name));
 }
 
-bool ProgramUnderTest::Launch(const std::vector<std::string>& extraEnv, const std::string& logFile) {
+bool ProgramUnderTest::Launch(const std::vector<std::string>& extraEnv, const std::string& logFile,
+                              const std::string& path) {
     if (!m_display.Started())
         return false;
     std::vector<std::string> env = m_display.ProgramEnvironment();
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     m_logFile = logFile;
-    m_process = std::make_unique<ChildProcess>(std::vector<std::string>{m_dir.File(m_program)}, m_logFile, env);
+    m_process = std::make_unique<ChildProcess>(std::vector<std::string>{path.empty() ? m_dir.File(m_program) : path},
+                                               m_logFile, env);
     return true;
 }
 

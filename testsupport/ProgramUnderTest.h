@@ -68,9 +68,11 @@ class ProgramUnderTest {
     bool WaitForLabel(const std::string& textUtf8, int timeoutMs = 10000) const;
 
   protected:
-    // Starts the program in its folder with the display's environment and `extraEnv`, its
-    // output going to `logFile`; false when the display did not come up.
-    bool Launch(const std::vector<std::string>& extraEnv, const std::string& logFile);
+    // Starts the program in its folder (or by `path`, e.g. a link to it) with the display's
+    // environment and `extraEnv`, its output going to `logFile`; false when the display did not
+    // come up.
+    bool Launch(const std::vector<std::string>& extraEnv, const std::string& logFile,
+                const std::string& path = "");
 
   private:
     std::string m_program;

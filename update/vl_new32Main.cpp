@@ -5,6 +5,7 @@
 #include "vl_new32Parms.h"
 #include "vl_new32Texts.h"
 
+#include <net/IdException.h>
 #include <runtime/Cp1250.h>
 #include <runtime/SysUtils.h>
 #include <vcl/Application.h>
@@ -78,6 +79,8 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
     SetIcon(icon);
     createControls();
 
+    // The window answers the user while file data arrive too, not only between replies.
+    m_antiFreeze.SetOnlyWhenIdle(false);
     NMFTP1 = std::make_unique<net::TNMFTP>();
     NMFTP1->OnHostResolved = [this](void* s) { NMFTP1HostResolved(s); };
     NMFTP1->OnInvalidHost = [this](void* s, bool& h) { NMFTP1InvalidHost(s, h); };
@@ -308,9 +311,11 @@ void TForm1::FormSaveFTPParms() {
 
 void TForm1::FormClose(TObject*, TCloseAction& Action) {
     if (m_checking) {
-        // The running step ends first; the check then closes the window.
+        // The check is broken off at once (a file being fetched keeps its older copy) and the
+        // session closed; the check then closes the window.
         m_closePending = true;
         Action = caNone;
+        NMFTP1->Disconnect();
         return;
     }
     if (SettingsIni)
@@ -342,21 +347,36 @@ void TForm1::SpeedDownloadClick(TObject*) {
         }
     } done{this};
 
-    if (!Connected) {
-        FormTryToConnect();
-        if (!Connected)
-            return;
+    try {
+        if (!Connected) {
+            FormTryToConnect();
+            if (!Connected || m_closePending)
+                return;
+        }
+        NMFTP1->Mode(net::tmImage);
+        CurrentKind = InfFile->Kind;
+        download(InfFile->Remote->MyFile->FileName, InfFile->Local->MyFile->FileName);
+        CurrentKind = RtfFile->Kind;
+        download(RtfFile->Remote->MyFile->FileName, RtfFile->Local->MyFile->FileName);
+        setStatus(*OperationText(net::ttDownload, TOutcome::Success));
+    } catch (const net::EIdException&) {
+        // Broken off because the window is closing: nothing to report.
+        if (!m_closePending)
+            throw;
     }
-    NMFTP1->Mode(net::tmImage);
-    CurrentKind = InfFile->Kind;
-    NMFTP1->Download(InfFile->Remote->MyFile->FileName, InfFile->Local->MyFile->FileName);
+}
+
+void TForm1::download(const std::string& remote, const std::string& local) {
+    // The success notification shows the news; the display is built once per download, so it
+    // is built here only when no notification did.
+    m_shown = false;
+    NMFTP1->Download(remote, local);
+    if (m_shown || m_closePending)
+        return;
     if (CurrentKind == 1)
         FormShowINF();
-    CurrentKind = RtfFile->Kind;
-    NMFTP1->Download(RtfFile->Remote->MyFile->FileName, RtfFile->Local->MyFile->FileName);
     if (CurrentKind == 2)
         FormShowRTF();
-    setStatus("Zakończono pobieranie"_w);
 }
 
 void TForm1::FormTryToConnect() {
@@ -387,7 +407,7 @@ void TForm1::FormTryToConnect() {
             failed = true;
         }
     }
-    if (failed)
+    if (failed && !m_closePending)
         errorBox(kNoConnection);
     NMFTP1->SetReportLevel(1);
     FormSetCursors(crDefault);
@@ -476,7 +496,7 @@ void TForm1::NMFTP1Connect(void*) {
 
 void TForm1::NMFTP1Disconnect(void*) {
     Connected = false;
-    setStatus("Przerwano połączenie");
+    setStatus("Przerwano połączenie"_w);
 }
 
 void TForm1::NMFTP1Status(void*, const std::string& Status) {
@@ -508,6 +528,7 @@ void TForm1::NMFTP1Success(void*, net::TTransType Trans_Type) {
         setStatus(*text);
     if (Trans_Type != net::ttDownload)
         return;
+    m_shown = CurrentKind == 1 || CurrentKind == 2;
     if (CurrentKind == 2)
         FormShowRTF();
     if (CurrentKind == 1)

@@ -118,6 +118,8 @@ class TForm1 : public vcl::TForm {
 
   private:
     void createControls();
+    // Fetches one news file and shows it (unless the success notification already did).
+    void download(const std::string& remote, const std::string& local);
     void setStatus(const std::string& text);
     void errorBox(const std::string& text);
 
@@ -126,6 +128,8 @@ class TForm1 : public vcl::TForm {
     // A check in progress: a second click is ignored, and closing waits for it to end.
     bool m_checking = false;
     bool m_closePending = false;
+    // The news of the running download were shown by the success notification.
+    bool m_shown = false;
 };
 
 extern TForm1* Form1;

@@ -167,6 +167,16 @@ void FinishWindow(std::int32_t* window) {
     *window = static_cast<std::int32_t>(ZipWindow->Handle());
 }
 
+// The counts of the job just ended kept for the host, the archive closed and the window's last
+// state shown; gives the job's result.
+std::int32_t EndJob(std::int32_t result, bool withWindow, std::int32_t* Window) {
+    ziplib::zGetRunTimeInfo(&FilesDone, &BytesDone);
+    ziplib::zCloseZipFile();
+    if (withWindow)
+        FinishWindow(Window);
+    return result;
+}
+
 std::int32_t Zip(const char* SourceMask, const char* ZipName, const char* Attributes, std::int32_t Param4,
                  std::int32_t Param5, std::int32_t Param6, std::int32_t Param7, std::int32_t* Window) {
     const std::string mask(TextArg(SourceMask));
@@ -212,11 +222,7 @@ std::int32_t Zip(const char* SourceMask, const char* ZipName, const char* Attrib
     const bool withWindow = OpenWindow(Window, zipName);
     result = ziplib::zCompressFiles("", Param4, Param7, storeAll, -1, "",
                                     withWindow ? ZipProgressCallback : nullptr);
-    ziplib::zGetRunTimeInfo(&FilesDone, &BytesDone);
-    ziplib::zCloseZipFile();
-    if (withWindow)
-        FinishWindow(Window);
-    return result;
+    return EndJob(result, withWindow, Window);
 }
 
 std::int32_t UnZip(const char* ZipName, const char* DestDir, std::int32_t Param3, std::int32_t Param4,
@@ -243,11 +249,7 @@ std::int32_t UnZip(const char* ZipName, const char* DestDir, std::int32_t Param3
     const std::string folder = target + '\\';
     result = ziplib::zExtractAll(folder.c_str(), Param3, junkPaths, false, keepExisting, flag6,
                                  withWindow ? ZipProgressCallback : nullptr);
-    ziplib::zGetRunTimeInfo(&FilesDone, &BytesDone);
-    ziplib::zCloseZipFile();
-    if (withWindow)
-        FinishWindow(Window);
-    return result;
+    return EndJob(result, withWindow, Window);
 }
 
 } // namespace

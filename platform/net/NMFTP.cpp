@@ -297,12 +297,18 @@ void TNMFTP::Connect() {
         return;
     Busy busy(*this);
     m_channel.Socket().Close();
+    // A Disconnect asked for while a reply is awaited ends that wait at once.
+    m_channel.Socket().SetAbortFlag(&m_closeAfter);
     const std::vector<std::string> addresses = resolve();
     try {
         logIn(addresses);
     } catch (const EIdException&) {
         m_channel.Socket().Close();
-        fire(OnConnectionFailed);
+        // An attempt its caller broke off is no failure to report.
+        const bool asked = m_closeAfter;
+        m_closeAfter = false;
+        if (!asked)
+            fire(OnConnectionFailed);
         throw;
     }
     m_image = false;
@@ -367,7 +373,13 @@ void TNMFTP::PollIdle() {
 
 void TNMFTP::Download(std::string_view remote, std::string_view local) {
     const std::string r(remote), l(local);
-    operation([&] { download(r, l); });
+    operation([&] {
+        try {
+            download(r, l);
+        } catch (const EIdAborted&) {
+            throw EIdException("Transfer aborted.");
+        }
+    });
 }
 
 void TNMFTP::download(const std::string& remote, const std::string& local) {
@@ -388,7 +400,11 @@ void TNMFTP::download(const std::string& remote, const std::string& local) {
     status(4, "Receiving " + remote + ", " + rtl::IntToStr(m_bytesTotal) + " bytes");
 
     TcpClient data;
+    // A Disconnect ends the wait for the data connection; an Abort or a Disconnect the wait
+    // for its data.
+    data.SetAbortFlag(&m_closeAfter);
     listener.Accept(data, limit());
+    data.SetAbortFlag(&m_abort);
     data.SetReadTimeout(ReadTimeout());
     fire(OnTransactionStart);
     const auto stop = [&] {
@@ -398,7 +414,12 @@ void TNMFTP::download(const std::string& remote, const std::string& local) {
     try {
         TcpClient::DataFlow flowing(data);
         while (!m_abort) {
-            const std::string_view block = data.ReadSome();
+            std::string_view block;
+            try {
+                block = data.ReadSome();
+            } catch (const EIdAborted&) {
+                break; // an Abort or Disconnect pumped while the data were awaited
+            }
             if (block.empty())
                 break;
             file.Write(block);

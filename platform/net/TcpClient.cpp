@@ -377,6 +377,8 @@ void TcpClient::waitFor(short events, bool forRead) {
             throw EIdSocketError(WinsockErrorFromErrno(err));
         }
         TIdAntiFreeze::DoProcess(!m_dataFlowing);
+        if (AbortRequested())
+            throw EIdAborted();
     }
 }
 
@@ -536,6 +538,8 @@ void TcpListener::Accept(TcpClient& client, int timeoutMs) {
         pollfd p{m_fd, POLLIN, 0};
         if (::poll(&p, 1, slice) == 0)
             TIdAntiFreeze::DoProcess(true);
+        if (client.AbortRequested())
+            throw EIdAborted();
     }
 }
 

@@ -5,7 +5,6 @@
 #include "Internal.h"
 
 #include <vcl/Control.h>
-#include <vcl/Label.h>
 #include <vcl/WinControl.h>
 
 #include <QAccessible>
@@ -24,15 +23,12 @@ QString rgb(const QColor& c) {
     return QStringLiteral("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
 }
 
-// The colour that shows behind a control: its own, or its parent's where a label lets it
-// through.
+// The colour that shows behind a control: its own, or its parent's where the control lets it
+// through (a transparent label).
 TColor background(const TControl& control) {
     const TControl* c = &control;
-    while (auto* label = dynamic_cast<const TLabel*>(c)) {
-        if (!label->Transparent() || !label->Parent())
-            break;
-        c = label->Parent();
-    }
+    while (c->ShowsParentColor() && c->Parent())
+        c = c->Parent();
     return c->Color();
 }
 
@@ -110,7 +106,8 @@ void setAccessibleRole(QWidget* widget, QAccessible::Role role, bool hasText) {
     (void)installed;
     widget->setProperty(kRoleProperty, static_cast<int>(role));
     widget->setProperty(kTextProperty, hasText);
-    // An interface made for the plain widget before it had a role would hide the new one.
+    // An interface made for the plain widget before it had a role would hide the new one. Qt's
+    // interfaces are no QObjects: only their C++ class tells ours from Qt's.
     QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(widget);
     if (existing && !dynamic_cast<PaintedAccessible*>(existing))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));

@@ -11,6 +11,8 @@
 namespace vcl {
 
 TAction::TAction(TComponent* owner) : TComponent(owner) {
+    // Any component may own an action; one owned by an action list joins it (the list's class
+    // is for actions alone to know, so it is asked for here rather than by every component).
     if (auto* list = dynamic_cast<TActionList*>(owner))
         SetActionList(list);
 }

@@ -18,6 +18,9 @@ namespace vcl {
 
 namespace {
 TApplication g_application;
+// Set when the application object's destruction begins; what runs after (the statics of a
+// process that ends from inside its loop) must not reach it.
+bool g_applicationGone = false;
 
 // The classic Windows scheme, so that windows look as they were designed.
 void applyClassicPalette(QApplication& app) {
@@ -32,6 +35,9 @@ void applyClassicPalette(QApplication& app) {
     pal.setColor(QPalette::HighlightedText, detail::toQColor(clHighlightText));
     pal.setColor(QPalette::ToolTipBase, detail::toQColor(clInfoBk));
     pal.setColor(QPalette::ToolTipText, detail::toQColor(clInfoText));
+    // Disabled controls show their text grey, as the platform draws them.
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        pal.setColor(QPalette::Disabled, role, detail::toQColor(clGrayText));
     app.setPalette(pal);
 }
 } // namespace
@@ -39,7 +45,7 @@ void applyClassicPalette(QApplication& app) {
 TApplication* const Application = &g_application;
 
 bool DispatchEvent(const std::function<void()>& handler) {
-    return Application->Dispatch(handler);
+    return !g_applicationGone && Application->Dispatch(handler);
 }
 
 namespace detail {
@@ -52,9 +58,13 @@ void ensureQtApplication() {
 TApplication::TApplication() : TComponent(nullptr) {}
 
 TApplication::~TApplication() {
-    // Forms still here were never handed to an exit handler (no Run); destroying them now
-    // would meet Qt half gone, so they stay to the end of the process.
+    // Forms still here were never handed to an exit handler (no Run, or the process ended from
+    // inside the loop, as Qt ends it when the display connection breaks); destroying them now
+    // would meet Qt half gone, so they stay to the end of the process and raise no event.
+    g_applicationGone = true;
     m_shutDown = true;
+    MarkDestroying();
+    AbandonComponents();
 }
 
 void TApplication::shutdown() {
@@ -210,8 +220,8 @@ void TApplication::FormActivated(TForm* form) {
     TForm* previous = m_activeForm;
     m_activeForm = form;
     if (previous)
-        RaiseEvent(previous->OnDeactivate, previous);
-    RaiseEvent(form->OnActivate, form);
+        previous->DoDeactivate();
+    form->DoActivate();
 }
 
 void TApplication::FormDestroyed(TForm* form) {

@@ -32,7 +32,7 @@ QPushButton* makeButtonWidget() {
 
 TButton::TButton(TComponent* owner) : TWinControl(owner, makeButtonWidget()) {
     SetBounds(Left(), Top(), 75, 25);
-    auto* button = static_cast<QPushButton*>(Widget());
+    auto* button = WidgetAs<QPushButton>();
     QObject::connect(button, &QPushButton::clicked, SignalContext(), [this] { Click(); });
 }
 
@@ -45,17 +45,17 @@ TButton::~TButton() {
 
 void TButton::SetCaption(const std::string& caption) {
     m_caption = caption;
-    if (auto* button = static_cast<QPushButton*>(Widget()))
+    if (auto* button = WidgetAs<QPushButton>())
         button->setText(detail::toQt(caption)); // "&" makes the mnemonic (Alt+letter)
 }
 
 bool TButton::Default() const {
-    auto* button = static_cast<QPushButton*>(Widget());
+    auto* button = WidgetAs<QPushButton>();
     return button && button->isDefault();
 }
 
 void TButton::SetDefault(bool value) {
-    if (auto* button = static_cast<QPushButton*>(Widget()))
+    if (auto* button = WidgetAs<QPushButton>())
         button->setDefault(value);
     if (TForm* form = ParentForm())
         form->setDefaultButton(this, value);

@@ -42,6 +42,12 @@ void TComponent::DestroyComponents() {
     }
 }
 
+void TComponent::AbandonComponents() {
+    for (TComponent* c : m_components)
+        c->m_owner = nullptr;
+    m_components.clear();
+}
+
 void TComponent::removeComponent(TComponent* c) {
     auto it = std::find(m_components.begin(), m_components.end(), c);
     if (it != m_components.end())

@@ -34,8 +34,16 @@ QWidget* makePaintedWidget() {
 
 void setPaletteColor(QWidget* widget, std::initializer_list<QPalette::ColorRole> roles, TColor color) {
     QPalette pal = widget->palette();
-    for (QPalette::ColorRole role : roles)
-        pal.setColor(role, toQColor(color));
+    for (QPalette::ColorRole role : roles) {
+        if (role == QPalette::WindowText || role == QPalette::Text || role == QPalette::ButtonText) {
+            // A disabled control's text stays grey whatever colour its font has.
+            pal.setColor(QPalette::Active, role, toQColor(color));
+            pal.setColor(QPalette::Inactive, role, toQColor(color));
+            pal.setColor(QPalette::Disabled, role, toQColor(clGrayText));
+        } else {
+            pal.setColor(role, toQColor(color));
+        }
+    }
     widget->setPalette(pal);
 }
 
@@ -72,6 +80,16 @@ Qt::CursorShape qtCursor(TCursor cursor) {
     }
 }
 
+TWinControl* winControlOf(const QObject* widget) {
+    TControl* c = controlOf(widget);
+    return c ? c->AsWinControl() : nullptr;
+}
+
+TForm* formOf(const QObject* widget) {
+    TControl* c = controlOf(widget);
+    return c ? c->AsForm() : nullptr;
+}
+
 char accelChar(const std::string& caption) {
     for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
         if (caption[i] != '&')
@@ -104,7 +122,7 @@ TControl::TControl(TComponent* owner, QWidget* widget) : TComponent(owner), m_wi
     };
     m_widget->setFont(detail::toQFont(m_font));
     // A control made by a form (or panel) sits on it until told otherwise; windows stand alone.
-    if (auto* p = dynamic_cast<TWinControl*>(owner); p && !window)
+    if (TWinControl* p = owner ? owner->AsWinControl() : nullptr; p && !window)
         SetParent(p);
 }
 
@@ -225,12 +243,6 @@ void TControl::FontChanged() {
                             m_font.Color());
 }
 
-void TControl::SetParentFont(bool value) {
-    m_parentFont = value;
-    if (value && m_parent)
-        parentFontChanged(m_parent->Font());
-}
-
 void TControl::parentFontChanged(const TFont& font) {
     if (!m_parentFont)
         return;
@@ -257,15 +269,10 @@ void TControl::SetShowHint(bool value) {
     UpdateHint();
 }
 
-void TControl::SetParentShowHint(bool value) {
-    m_parentShowHint = value;
-    UpdateHint();
-}
-
 void TControl::UpdateHint() {
     if (m_widget)
         m_widget->setToolTip(ShowHint() ? detail::toQt(m_hint) : QString());
-    if (auto* w = dynamic_cast<TWinControl*>(this)) {
+    if (TWinControl* w = AsWinControl()) {
         for (TControl* child : w->m_controls) {
             if (child->m_parentShowHint)
                 child->UpdateHint();
@@ -351,12 +358,12 @@ TForm* TControl::ParentForm() const {
     const TControl* c = this;
     while (c->m_parent)
         c = c->m_parent;
-    return dynamic_cast<TForm*>(const_cast<TControl*>(c));
+    return const_cast<TControl*>(c)->AsForm();
 }
 
 void TControl::prepareRepaintTree() {
     PrepareRepaint();
-    if (auto* w = dynamic_cast<TWinControl*>(this)) {
+    if (TWinControl* w = AsWinControl()) {
         for (TControl* child : w->m_controls)
             child->prepareRepaintTree();
     }

@@ -72,7 +72,7 @@ std::string lastPart(const std::string& path) {
 } // namespace
 
 TDirectoryListBox::TDirectoryListBox(TComponent* owner) : TListBox(owner) {
-    auto* list = static_cast<QListWidget*>(Widget());
+    auto* list = WidgetAs<QListWidget>();
     list->setItemDelegate(new IndentDelegate(list));
     // Enter or a double click on a line opens its folder.
     QObject::connect(list, &QListWidget::itemActivated, SignalContext(),
@@ -153,7 +153,7 @@ bool TDirectoryListBox::open(const std::string& folder, bool notify) {
     const bool changed = path != m_directory;
     m_directory = path;
     m_paths.clear();
-    auto* list = static_cast<QListWidget*>(Widget());
+    auto* list = WidgetAs<QListWidget>();
     QStyle* style = QApplication::style();
     {
         const QSignalBlocker quiet(list);

@@ -47,12 +47,6 @@ void TEdit::SetReadOnly(bool value) {
         e->setReadOnly(value);
 }
 
-void TEdit::SetMaxLength(int n) {
-    m_maxLength = n < 0 ? 0 : n;
-    if (auto* e = WidgetAs<QLineEdit>())
-        e->setMaxLength(m_maxLength > 0 ? m_maxLength : 32767);
-}
-
 void TEdit::SelectAll() {
     if (auto* e = WidgetAs<QLineEdit>())
         e->selectAll();

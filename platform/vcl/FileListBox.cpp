@@ -145,7 +145,7 @@ std::string TFileListBox::FileName() const {
     int index = ItemIndex();
     if (index < 0)
         return "";
-    const QByteArray reach = static_cast<QListWidget*>(Widget())->item(index)->data(kReachRole).toByteArray();
+    const QByteArray reach = WidgetAs<QListWidget>()->item(index)->data(kReachRole).toByteArray();
     return m_directory + (endsWithSeparator(m_directory) ? "" : "\\") +
            (reach.isEmpty() ? Items()[index] : reach.toStdString());
 }
@@ -173,7 +173,7 @@ bool TFileListBox::fill(const std::string& folder) {
     }
     std::stable_sort(names.begin(), names.end(),
                      [](const Entry& a, const Entry& b) { return rtl::AnsiNameLess(a.shown, b.shown); });
-    auto* list = static_cast<QListWidget*>(Widget());
+    auto* list = WidgetAs<QListWidget>();
     {
         const QSignalBlocker quiet(list);
         list->clearSelection();

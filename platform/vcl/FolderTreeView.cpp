@@ -142,7 +142,7 @@ bool within(const std::string& inner, const std::string& outer) {
 
 TFolderTreeView::TFolderTreeView(TComponent* owner) : TWinControl(owner, makeTree()) {
     SetColor(clWindow);
-    auto* tree = static_cast<QTreeWidget*>(Widget());
+    auto* tree = WidgetAs<QTreeWidget>();
     QObject::connect(tree, &QTreeWidget::itemExpanded, SignalContext(), [](QTreeWidgetItem* item) { fill(item); });
     QObject::connect(tree, &QTreeWidget::currentItemChanged, SignalContext(),
                      [this](QTreeWidgetItem*, QTreeWidgetItem*) { Fire(OnChange, this); });
@@ -157,7 +157,7 @@ bool TFolderTreeView::SetRoot(const std::string& folder) {
 }
 
 void TFolderTreeView::fillTop() {
-    auto* tree = static_cast<QTreeWidget*>(Widget());
+    auto* tree = WidgetAs<QTreeWidget>();
     {
         const QSignalBlocker quiet(tree);
         tree->clear();
@@ -179,7 +179,7 @@ void TFolderTreeView::fillTop() {
 }
 
 std::string TFolderTreeView::SelectedFolder() const {
-    auto* tree = static_cast<QTreeWidget*>(Widget());
+    auto* tree = WidgetAs<QTreeWidget>();
     QTreeWidgetItem* item = tree->currentItem();
     return item && item->isSelected() ? pathOf(item) : std::string();
 }
@@ -188,7 +188,7 @@ bool TFolderTreeView::SelectFolder(const std::string& folder) {
     if (!isFullPath(folder) || !win::DirectoryExists(folder))
         return false;
     const std::string path = normalised(folder);
-    auto* tree = static_cast<QTreeWidget*>(Widget());
+    auto* tree = WidgetAs<QTreeWidget>();
     QTreeWidgetItem* item = nullptr;
     for (int i = 0; i < tree->topLevelItemCount() && !item; ++i) {
         if (within(path, pathOf(tree->topLevelItem(i))))
@@ -213,11 +213,11 @@ bool TFolderTreeView::SelectFolder(const std::string& folder) {
 }
 
 int TFolderTreeView::TopCount() const {
-    return static_cast<QTreeWidget*>(Widget())->topLevelItemCount();
+    return WidgetAs<QTreeWidget>()->topLevelItemCount();
 }
 
 std::string TFolderTreeView::TopText(int index) const {
-    auto* tree = static_cast<QTreeWidget*>(Widget());
+    auto* tree = WidgetAs<QTreeWidget>();
     QTreeWidgetItem* item = tree->topLevelItem(static_cast<int>(detail::checkedIndex(index, tree->topLevelItemCount())));
     return detail::fromQt(item->text(0));
 }

@@ -38,13 +38,13 @@ class FormWidget : public QWidget {
   protected:
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
-        if (auto* form = dynamic_cast<TForm*>(detail::controlOf(this)))
+        if (TForm* form = detail::formOf(this))
             form->LayoutMenuBar();
     }
 
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
-        if (auto* form = dynamic_cast<TForm*>(detail::controlOf(this)))
+        if (TForm* form = detail::formOf(this))
             form->HandleCloseRequest();
     }
 
@@ -55,7 +55,7 @@ class FormWidget : public QWidget {
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    if (auto* form = dynamic_cast<TForm*>(detail::controlOf(this)))
+                    if (TForm* form = detail::formOf(this))
                         form->HandleActivation();
                 },
                 Qt::QueuedConnection);
@@ -131,7 +131,8 @@ void TForm::BeforeDestruction() {
     if (OnDestroy) {
         TNotifyEvent handler = OnDestroy;
         OnDestroy = nullptr;
-        RaiseEvent(handler, this);
+        // The one event raised once destruction has begun (an owner marks it first).
+        DispatchEvent([&] { handler(this); });
     }
 }
 
@@ -139,7 +140,7 @@ void TForm::AfterConstruction() {
     if (m_created)
         return;
     m_created = true;
-    RaiseEvent(OnCreate, this);
+    Fire(OnCreate, this);
 }
 
 void TForm::SetCaption(const std::string& caption) {
@@ -359,11 +360,11 @@ void TForm::SetVisible(bool visible) {
         placeOnScreen();
         TControl::SetVisible(true);
         SetWindowState(m_pendingState);
-        RaiseEvent(OnShow, this);
+        Fire(OnShow, this);
     } else {
         m_pendingState = WindowState();
         TControl::SetVisible(false);
-        RaiseEvent(OnHide, this);
+        Fire(OnHide, this);
     }
 }
 
@@ -408,7 +409,7 @@ TModalResult TForm::ShowModal() {
 
 bool TForm::closeModal() {
     TCloseAction action = caHide;
-    if (OnClose && !Application->Dispatch([&] { OnClose(this, action); }))
+    if (!Fire(OnClose, this, action))
         action = caNone;
     if (action == caNone) {
         m_modalResult = mrNone;
@@ -461,9 +462,7 @@ void TForm::HandleCloseRequest() {
         return;
     m_closing = true;
     TCloseAction action = caHide;
-    bool ok = true;
-    if (OnClose)
-        ok = Application->Dispatch([&] { OnClose(this, action); });
+    const bool ok = Fire(OnClose, this, action);
     m_closing = false;
     if (!ok || action == caNone)
         return;
@@ -503,7 +502,7 @@ TWinControl* TForm::ActiveControl() const {
     if (!Widget())
         return nullptr;
     for (QWidget* w = Widget()->focusWidget(); w && w != Widget(); w = w->parentWidget()) {
-        if (auto* c = dynamic_cast<TWinControl*>(detail::controlOf(w)))
+        if (TWinControl* c = detail::winControlOf(w))
             return c;
     }
     return nullptr;
@@ -511,6 +510,14 @@ TWinControl* TForm::ActiveControl() const {
 
 void TForm::HandleActivation() {
     Application->FormActivated(this);
+}
+
+void TForm::DoActivate() {
+    Fire(OnActivate, this);
+}
+
+void TForm::DoDeactivate() {
+    Fire(OnDeactivate, this);
 }
 
 bool TForm::HandleFormKey(TWinControl* target, WORD& key, TShiftState shift) {

@@ -12,11 +12,6 @@ TGauge::TGauge(TComponent* owner) : TControl(owner, detail::makePaintedWidget())
     SetBounds(Left(), Top(), 100, 100);
 }
 
-void TGauge::SetKind(TGaugeKind kind) {
-    m_kind = kind;
-    Invalidate();
-}
-
 void TGauge::SetMinValue(int v) {
     m_min = v;
     if (m_max < m_min)
@@ -52,11 +47,6 @@ void TGauge::SetBackColor(TColor c) {
 
 void TGauge::SetForeColor(TColor c) {
     m_fore = c;
-    Invalidate();
-}
-
-void TGauge::SetShowText(bool v) {
-    m_showText = v;
     Invalidate();
 }
 

@@ -23,6 +23,8 @@ class QWidget;
 
 namespace vcl {
 class TControl;
+class TForm;
+class TWinControl;
 }
 
 namespace vcl::detail {
@@ -35,6 +37,9 @@ QFont toQFont(const TFont& font);
 // The control a widget backs (set when the control is made), or nullptr.
 TControl* controlOf(const QObject* widget);
 void bindControl(QWidget* widget, TControl* control);
+// The windowed control, or the form, a widget backs (nullptr for other controls and none).
+TWinControl* winControlOf(const QObject* widget);
+TForm* formOf(const QObject* widget);
 
 // Virtual-key code of a Qt key (0 when it has none) and the Qt key of a virtual-key code.
 WORD virtualKey(int qtKey);

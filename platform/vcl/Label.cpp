@@ -13,19 +13,9 @@ TLabel::TLabel(TComponent* owner) : TTextControl(owner, true) {
     Widget()->setAttribute(Qt::WA_TransparentForMouseEvents, false);
 }
 
-void TLabel::SetLayout(TTextLayout layout) {
-    m_layout = layout;
-    Invalidate();
-}
-
 void TLabel::SetWordWrap(bool value) {
     m_wordWrap = value;
     AdjustSize();
-    Invalidate();
-}
-
-void TLabel::SetTransparent(bool value) {
-    m_transparent = value;
     Invalidate();
 }
 

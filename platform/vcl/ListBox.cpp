@@ -196,7 +196,7 @@ class TListBox::Lines : public TStrings {
     }
 
   private:
-    QListWidget* list() const { return static_cast<QListWidget*>(m_box->Widget()); }
+    QListWidget* list() const { return m_box->WidgetAs<QListWidget>(); }
 
     TListBox* m_box;
 };
@@ -241,7 +241,7 @@ const TStrings& TListBox::Items() const {
 }
 
 int TListBox::TopIndex() const {
-    auto* list = static_cast<QListWidget*>(Widget());
+    auto* list = WidgetAs<QListWidget>();
     if (!list || list->count() == 0)
         return 0;
     list->doItemsLayout();
@@ -250,7 +250,7 @@ int TListBox::TopIndex() const {
 }
 
 void TListBox::SetTopIndex(int index) {
-    auto* list = static_cast<QListWidget*>(Widget());
+    auto* list = WidgetAs<QListWidget>();
     if (!list || index < 0 || index >= list->count())
         return;
     list->doItemsLayout();
@@ -258,7 +258,7 @@ void TListBox::SetTopIndex(int index) {
 }
 
 int TListBox::ItemIndex() const {
-    auto* list = static_cast<QListWidget*>(Widget());
+    auto* list = WidgetAs<QListWidget>();
     if (!list)
         return -1;
     const QList<QListWidgetItem*> selected = list->selectedItems();
@@ -266,7 +266,7 @@ int TListBox::ItemIndex() const {
 }
 
 void TListBox::SetItemIndex(int index) {
-    auto* list = static_cast<QListWidget*>(Widget());
+    auto* list = WidgetAs<QListWidget>();
     if (!list)
         return;
     if (index >= 0 && index < list->count()) {
@@ -295,7 +295,7 @@ void TListBox::SetSorted(bool sorted) {
 }
 
 int TListBox::ItemHeight() const {
-    auto* list = static_cast<QListWidget*>(Widget());
+    auto* list = WidgetAs<QListWidget>();
     if (!list)
         return 0;
     if (list->count() > 0)
@@ -314,7 +314,7 @@ void TListBox::SetBounds(int left, int top, int width, int height) {
 }
 
 int TListBox::fittedHeight(int asked) const {
-    auto* list = static_cast<QListWidget*>(Widget());
+    auto* list = WidgetAs<QListWidget>();
     const int line = ItemHeight();
     if (!m_integralHeight || !list || line <= 0)
         return asked;
@@ -330,7 +330,7 @@ void TListBox::FontChanged() {
 }
 
 void TListBox::PrepareRepaint() {
-    if (auto* list = static_cast<QListWidget*>(Widget()))
+    if (auto* list = WidgetAs<QListWidget>())
         list->doItemsLayout();
 }
 

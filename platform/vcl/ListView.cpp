@@ -32,7 +32,7 @@ QTreeWidget* makeTreeWidget() {
 }
 
 QTreeWidget* treeOf(const TListView* view) {
-    return static_cast<QTreeWidget*>(view->Widget());
+    return view->WidgetAs<QTreeWidget>();
 }
 } // namespace
 
@@ -129,12 +129,6 @@ bool TListItem::Selected() const {
     return m_row->isSelected();
 }
 
-void TListItem::SetSelected(bool value) {
-    m_row->setSelected(value);
-    if (value)
-        treeOf(m_view)->setCurrentItem(m_row);
-}
-
 TListItem* TListItems::Add() {
     QTreeWidget* t = treeOf(m_view);
     auto* row = new QTreeWidgetItem(t);
@@ -171,9 +165,9 @@ TListView::TListView(TComponent* owner)
     SetBounds(Left(), Top(), 250, 150);
     SetColor(clWindow);
     QObject::connect(treeOf(this), &QTreeWidget::currentItemChanged, SignalContext(),
-                     [this](QTreeWidgetItem*, QTreeWidgetItem*) { RaiseEvent(OnChange, this); });
+                     [this](QTreeWidgetItem*, QTreeWidgetItem*) { Fire(OnChange, this); });
     QObject::connect(treeOf(this), &QTreeWidget::itemClicked, SignalContext(),
-                     [this](QTreeWidgetItem*, int) { RaiseEvent(OnClick, this); });
+                     [this](QTreeWidgetItem*, int) { Fire(OnClick, this); });
 }
 
 TListView::~TListView() {
@@ -200,11 +194,6 @@ void TListView::SetRowSelect(bool value) {
 bool TListView::ShowColumnHeaders() const {
     QTreeWidget* t = treeOf(this);
     return t && !t->isHeaderHidden();
-}
-
-void TListView::SetShowColumnHeaders(bool value) {
-    if (QTreeWidget* t = treeOf(this))
-        t->setHeaderHidden(!value);
 }
 
 TListItem* TListView::Selected() const {

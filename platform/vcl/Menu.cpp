@@ -48,7 +48,7 @@ TMainMenu::TMainMenu(TComponent* owner) : TMenu(owner) {
 
 TMainMenu::~TMainMenu() {
     MarkDestroying();
-    if (auto* form = dynamic_cast<TForm*>(detail::controlOf(m_bar->parentWidget())); form && form->Menu() == this)
+    if (TForm* form = detail::formOf(m_bar->parentWidget()); form && form->Menu() == this)
         form->SetMenu(nullptr);
     DestroyComponents();
     delete m_bar; // a form showing it sees it go (it holds it by a guarded pointer)

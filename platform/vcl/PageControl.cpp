@@ -166,8 +166,18 @@ class RowTabBar : public QTabBar {
 class PageTabWidget : public QTabWidget {
   public:
     PageTabWidget() { setTabBar(new RowTabBar); }
-    RowTabBar* rowBar() const { return static_cast<RowTabBar*>(tabBar()); }
 };
+
+// The row-wrapping bar of a page control's tab widget.
+RowTabBar* rowBar(const QTabWidget& tabs) {
+    return static_cast<RowTabBar*>(tabs.tabBar());
+}
+
+// The sheet whose widget `page` is, or nullptr.
+TTabSheet* sheetOf(const QWidget* page) {
+    TControl* c = detail::controlOf(page);
+    return c ? c->AsTabSheet() : nullptr;
+}
 
 } // namespace
 
@@ -190,7 +200,7 @@ void TTabSheet::SetCaption(const std::string& caption) {
 }
 
 TPageControl* TTabSheet::PageControl() const {
-    return dynamic_cast<TPageControl*>(Parent());
+    return Parent() ? Parent()->AsPageControl() : nullptr;
 }
 
 void TTabSheet::SetPageControl(TPageControl* control) {
@@ -201,12 +211,6 @@ int TTabSheet::PageIndex() const {
     TPageControl* pc = PageControl();
     auto* tabs = pc ? pc->WidgetAs<QTabWidget>() : nullptr;
     return tabs ? tabs->indexOf(Widget()) : -1;
-}
-
-void TTabSheet::SetTabVisible(bool value) {
-    m_tabVisible = value;
-    if (TPageControl* pc = PageControl())
-        pc->PageTabVisibleChanged(this);
 }
 
 // ---- page control ------------------------------------------------------------------------
@@ -226,15 +230,14 @@ TPageControl::TPageControl(TComponent* owner) : TWinControl(owner, detail::makeW
 }
 
 void TPageControl::InsertChildWidget(TControl* child) {
-    auto* sheet = dynamic_cast<TTabSheet*>(child);
+    TTabSheet* sheet = child->AsTabSheet();
     auto* tabs = WidgetAs<QTabWidget>();
     if (!sheet || !tabs || !sheet->Widget()) {
         TWinControl::InsertChildWidget(child);
         return;
     }
     m_settingPage = true;
-    const int index = tabs->addTab(sheet->Widget(), detail::toQt(sheet->Caption()));
-    tabs->setTabVisible(index, sheet->TabVisible());
+    tabs->addTab(sheet->Widget(), detail::toQt(sheet->Caption()));
     m_pageCount = tabs->count();
     m_settingPage = false;
 }
@@ -247,12 +250,12 @@ int TPageControl::PageCount() const {
 TTabSheet* TPageControl::Pages(int index) const {
     auto* tabs = WidgetAs<QTabWidget>();
     detail::checkedIndex(index, PageCount());
-    return dynamic_cast<TTabSheet*>(detail::controlOf(tabs->widget(index)));
+    return sheetOf(tabs->widget(index));
 }
 
 TTabSheet* TPageControl::ActivePage() const {
     auto* tabs = WidgetAs<QTabWidget>();
-    return tabs ? dynamic_cast<TTabSheet*>(detail::controlOf(tabs->currentWidget())) : nullptr;
+    return tabs ? sheetOf(tabs->currentWidget()) : nullptr;
 }
 
 void TPageControl::SetActivePage(TTabSheet* page) {
@@ -276,22 +279,22 @@ void TPageControl::SetActivePageIndex(int index) {
 
 void TPageControl::SetMultiLine(bool value) {
     m_multiLine = value;
-    if (auto* tabs = WidgetAs<PageTabWidget>())
-        tabs->rowBar()->setMultiLine(value);
+    if (auto* tabs = WidgetAs<QTabWidget>())
+        rowBar(*tabs)->setMultiLine(value);
 }
 
 int TPageControl::RowCount() const {
-    auto* tabs = WidgetAs<PageTabWidget>();
-    return tabs ? tabs->rowBar()->rowCount() : 0;
+    auto* tabs = WidgetAs<QTabWidget>();
+    return tabs ? rowBar(*tabs)->rowCount() : 0;
 }
 
 TRect TPageControl::TabRect(int index) const {
-    auto* tabs = WidgetAs<PageTabWidget>();
+    auto* tabs = WidgetAs<QTabWidget>();
     detail::checkedIndex(index, PageCount());
-    const QRect r = tabs->rowBar()->rowTabRect(index);
+    const QRect r = rowBar(*tabs)->rowTabRect(index);
     if (r.isEmpty())
         return TRect{0, 0, 0, 0};
-    const QPoint at = tabs->rowBar()->mapTo(tabs, r.topLeft());
+    const QPoint at = rowBar(*tabs)->mapTo(tabs, r.topLeft());
     return TRect{at.x(), at.y(), at.x() + r.width(), at.y() + r.height()};
 }
 
@@ -307,11 +310,6 @@ TRect TPageControl::ClientRect() const {
 void TPageControl::PageCaptionChanged(TTabSheet* page) {
     if (auto* tabs = WidgetAs<QTabWidget>(); tabs && page->Widget())
         tabs->setTabText(tabs->indexOf(page->Widget()), detail::toQt(page->Caption()));
-}
-
-void TPageControl::PageTabVisibleChanged(TTabSheet* page) {
-    if (auto* tabs = WidgetAs<QTabWidget>(); tabs && page->Widget())
-        tabs->setTabVisible(tabs->indexOf(page->Widget()), page->TabVisible());
 }
 
 } // namespace vcl

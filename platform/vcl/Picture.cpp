@@ -49,12 +49,8 @@ void TPicture::Assign(const TPicture* source) {
     changed();
 }
 
-void TPicture::SetGraphic(std::unique_ptr<TGraphic> graphic) {
-    m_graphic = std::move(graphic);
-    changed();
-}
-
 TBitmap* TPicture::Bitmap() const {
+    // The graphic's class is that of the file loaded or the graphic given: known at run time only.
     return dynamic_cast<TBitmap*>(m_graphic.get());
 }
 

@@ -43,11 +43,4 @@ void TProgressBar::SetPosition(int v) {
     show();
 }
 
-void TProgressBar::StepIt() {
-    const long long next = static_cast<long long>(m_position) + m_step;
-    m_position = next > m_max ? m_min + static_cast<int>((next - m_max) % (static_cast<long long>(m_max) - m_min + 1))
-                              : static_cast<int>(std::max<long long>(next, m_min));
-    show();
-}
-
 } // namespace vcl

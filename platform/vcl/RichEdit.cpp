@@ -207,8 +207,21 @@ void TRichEdit::LoadRichText(std::string_view data) {
     if (!w)
         return;
     const TRtfText text = ReadRtf(data, Font().Charset());
-    detail::fillTextDocument(*w->document(), text);
-    w->moveCursor(QTextCursor::Start);
+    // The text goes into a document of its own, handed to the view whole: the view then lays
+    // it out a screenful at a time while the program goes on, where changing the shown
+    // document would lay all of it out at once (and again to put the caret at its start).
+    QTextDocument* old = w->document();
+    auto* doc = new QTextDocument(w);
+    doc->setUndoRedoEnabled(false);
+    doc->setDefaultFont(old->defaultFont());
+    doc->setDefaultTextOption(old->defaultTextOption());
+    doc->setDocumentMargin(old->documentMargin());
+    detail::fillTextDocument(*doc, text);
+    // The view frees the document it made itself; one given to it earlier is the toolkit's.
+    const bool given = old->parent() == w;
+    w->setDocument(doc);
+    if (given)
+        delete old;
 }
 
 void TRichEdit::SetReadOnly(bool value) {

@@ -9,6 +9,9 @@
 #include <QTextDocument>
 
 #include <cmath>
+#include <map>
+#include <string>
+#include <tuple>
 
 namespace vcl::detail {
 
@@ -37,11 +40,22 @@ QTextCharFormat rtfCharFormat(const TRtfCharFormat& format) {
 }
 
 void fillTextDocument(QTextDocument& doc, const TRtfText& text) {
-    doc.clear();
     QTextCursor cursor(&doc);
     cursor.beginEditBlock();
-    // Plain text takes the view's own font throughout.
-    auto format = [&](const TRtfCharFormat& f) { return text.IsRtf ? rtfCharFormat(f) : QTextCharFormat(); };
+    doc.clear();
+    // A text uses a handful of looks over and over; each is made once (a face is looked up in
+    // the font database only then).
+    using Look = std::tuple<std::string, int, bool, bool, bool, TColor>;
+    std::map<Look, QTextCharFormat> made;
+    auto format = [&](const TRtfCharFormat& f) -> QTextCharFormat {
+        if (!text.IsRtf)
+            return QTextCharFormat(); // plain text takes the view's own font throughout
+        const Look look{f.FontName, f.HalfPoints, f.Bold, f.Italic, f.Underline, f.Color};
+        auto found = made.find(look);
+        if (found == made.end())
+            found = made.emplace(look, rtfCharFormat(f)).first;
+        return found->second;
+    };
     bool first = true;
     for (const TRtfParagraph& para : text.Paragraphs) {
         const QTextCharFormat mark = format(para.MarkFormat);

@@ -16,28 +16,28 @@ namespace {
 // Reports the mouse over and pressed states for the flat look.
 class SpeedButtonWidget : public QWidget {
   protected:
-    TSpeedButton* button() const { return dynamic_cast<TSpeedButton*>(detail::controlOf(this)); }
+    TControl* control() const { return detail::controlOf(this); }
     void paintEvent(QPaintEvent*) override {
-        if (TSpeedButton* b = button()) {
+        if (TControl* b = control()) {
             QPainter p(this);
             b->Paint(p);
         }
     }
     void enterEvent(QEnterEvent*) override {
-        if (TSpeedButton* b = button())
-            b->SetHot(true);
+        if (TControl* b = control())
+            b->MouseHover(true);
     }
     void leaveEvent(QEvent*) override {
-        if (TSpeedButton* b = button())
-            b->SetHot(false);
+        if (TControl* b = control())
+            b->MouseHover(false);
     }
     void mousePressEvent(QMouseEvent* e) override {
-        if (TSpeedButton* b = button(); b && e->button() == Qt::LeftButton)
-            b->SetPressed(true);
+        if (TControl* b = control(); b && e->button() == Qt::LeftButton)
+            b->MouseHeld(true);
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
-        if (TSpeedButton* b = button(); b && e->button() == Qt::LeftButton)
-            b->SetPressed(false);
+        if (TControl* b = control(); b && e->button() == Qt::LeftButton)
+            b->MouseHeld(false);
     }
 };
 
@@ -84,23 +84,13 @@ void TSpeedButton::SetGlyph(const TImageList& images, int index) {
     SetGlyph(images.Image(index));
 }
 
-void TSpeedButton::SetLayout(TButtonLayout layout) {
-    m_layout = layout;
+void TSpeedButton::MouseHover(bool over) {
+    m_hot = over;
     Invalidate();
 }
 
-void TSpeedButton::SetSpacing(int pixels) {
-    m_spacing = pixels;
-    Invalidate();
-}
-
-void TSpeedButton::SetHot(bool hot) {
-    m_hot = hot;
-    Invalidate();
-}
-
-void TSpeedButton::SetPressed(bool pressed) {
-    m_pressed = pressed;
+void TSpeedButton::MouseHeld(bool down) {
+    m_pressed = down;
     Invalidate();
 }
 

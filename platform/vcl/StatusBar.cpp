@@ -26,11 +26,6 @@ void TStatusBar::SetSimpleText(const std::string& text) {
     Repaint(); // shown at once: the texts come from inside long operations
 }
 
-void TStatusBar::SetSizeGrip(bool value) {
-    m_sizeGrip = value;
-    Invalidate();
-}
-
 void TStatusBar::Paint(QPainter& p) const {
     const QRect r(0, 0, Width(), Height());
     p.fillRect(r, detail::toQColor(Color()));

@@ -68,7 +68,7 @@ class ControlEventFilter : public QObject {
         case QEvent::KeyPress:
             return keyPress(watched, static_cast<QKeyEvent*>(event));
         case QEvent::Resize:
-            if (auto* w = dynamic_cast<TWinControl*>(controlOf(watched)))
+            if (TWinControl* w = winControlOf(watched))
                 w->Realign();
             return false;
         case QEvent::Shortcut:
@@ -106,7 +106,7 @@ class ControlEventFilter : public QObject {
         // Switching windows or opening a menu does not move the focus within the window.
         if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
             return;
-        auto* w = dynamic_cast<TWinControl*>(controlOf(watched));
+        TWinControl* w = winControlOf(watched);
         if (!w || w->Destroying())
             return;
         if (event->type() == QEvent::FocusIn)
@@ -175,7 +175,8 @@ class ControlEventFilter : public QObject {
         if (!widget)
             return false;
         // Qt hands an unhandled key on to the parents; only its first control acts on it.
-        auto* target = dynamic_cast<TWinControl*>(keyTarget(widget->window()));
+        TControl* first = keyTarget(widget->window());
+        TWinControl* target = first ? first->AsWinControl() : nullptr;
         if (!target || controlOf(watched) != target)
             return false;
         WORD key = virtualKey(event->key());
@@ -275,7 +276,7 @@ void TWinControl::SetTabOrder(int order) {
         return;
     std::vector<TWinControl*> chain;
     for (TControl* c : parent->m_controls) {
-        auto* w = dynamic_cast<TWinControl*>(c);
+        TWinControl* w = c->AsWinControl();
         if (w && w->m_tabOrder >= 0)
             chain.push_back(w);
     }
@@ -337,7 +338,7 @@ void TWinControl::Realign() {
     }
     m_aligning = false;
     for (TControl* c : m_controls) {
-        if (auto* w = dynamic_cast<TWinControl*>(c); w && c->Align() != alNone)
+        if (TWinControl* w = c->AsWinControl(); w && c->Align() != alNone)
             w->Realign();
     }
 }

@@ -98,13 +98,34 @@ bool readWholeFile(const std::string& hostPath, std::string& out) {
 
 } // namespace detail
 
+namespace {
+
+// The path resolved and what is there (a link itself, not what it names); false, with the
+// error set, when nothing is.
+bool resolveExisting(const char* path, detail::Resolved& r, struct stat& st) {
+    if (!detail::resolveArgument(path, r))
+        return false;
+    if (::lstat(r.host.c_str(), &st) != 0)
+        return detail::fail(failFor(r.host, errno), false);
+    return true;
+}
+
+// Both paths of a move or a copy resolved, the new one checked as a file name.
+bool resolveSourceAndTarget(const char* from, const char* to, detail::Resolved& a, detail::Resolved& b) {
+    if (!detail::resolveArgument(from, a) || !detail::resolveArgument(to, b))
+        return false;
+    if (DWORD bad = detail::checkNewName(to))
+        return detail::fail(bad, false);
+    return true;
+}
+
+} // namespace
+
 BOOL DeleteFileA(const char* path) {
     detail::Resolved r;
-    if (!detail::resolveArgument(path, r))
-        return FALSE;
     struct stat st;
-    if (::lstat(r.host.c_str(), &st) != 0)
-        return detail::fail(failFor(r.host, errno), FALSE);
+    if (!resolveExisting(path, r, st))
+        return FALSE;
     if (S_ISDIR(st.st_mode))
         return detail::fail(ERROR_ACCESS_DENIED, FALSE);
     struct stat target;
@@ -134,11 +155,9 @@ BOOL CreateDirectoryA(const char* path, void* /*securityAttributes*/) {
 
 BOOL RemoveDirectoryA(const char* path) {
     detail::Resolved r;
-    if (!detail::resolveArgument(path, r))
-        return FALSE;
     struct stat st;
-    if (::lstat(r.host.c_str(), &st) != 0)
-        return detail::fail(failFor(r.host, errno), FALSE);
+    if (!resolveExisting(path, r, st))
+        return FALSE;
     if (!S_ISDIR(st.st_mode))
         return detail::fail(ERROR_DIRECTORY, FALSE);
     if (::rmdir(r.host.c_str()) != 0)
@@ -149,10 +168,8 @@ BOOL RemoveDirectoryA(const char* path) {
 
 BOOL MoveFileA(const char* from, const char* to) {
     detail::Resolved a, b;
-    if (!detail::resolveArgument(from, a) || !detail::resolveArgument(to, b))
+    if (!resolveSourceAndTarget(from, to, a, b))
         return FALSE;
-    if (DWORD bad = detail::checkNewName(to))
-        return detail::fail(bad, FALSE);
     struct stat st;
     if (::lstat(a.host.c_str(), &st) != 0)
         return detail::fail(failFor(a.host, errno), FALSE);
@@ -182,10 +199,8 @@ BOOL MoveFileA(const char* from, const char* to) {
 
 BOOL CopyFileA(const char* from, const char* to, BOOL failIfExists) {
     detail::Resolved a, b;
-    if (!detail::resolveArgument(from, a) || !detail::resolveArgument(to, b))
+    if (!resolveSourceAndTarget(from, to, a, b))
         return FALSE;
-    if (DWORD bad = detail::checkNewName(to))
-        return detail::fail(bad, FALSE);
     struct stat st;
     if (::stat(a.host.c_str(), &st) != 0)
         return detail::fail(failFor(a.host, errno), FALSE);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <mutex>
+#include <sys/auxv.h>
 #include <unordered_map>
 #include <unistd.h>
 #include <utility>
@@ -368,43 +369,48 @@ Resolved resolve(std::string_view windowsPath) {
     return {cur, 0};
 }
 
-FolderEdit::FolderEdit(std::string folder) : m_folder(std::move(folder)) {
+namespace {
+
+// Runs `use` on the index kept of `folder`, under the index lock, with the folder's state as
+// looked at just before (null when the folder is gone); nothing when the folder has no index.
+template <typename Use> void withIndex(const std::string& folder, Use use) {
     struct stat st;
-    const bool there = ::stat(m_folder.c_str(), &st) == 0;
+    const bool there = ::stat(folder.c_str(), &st) == 0;
     std::lock_guard lock(indexMutex);
-    const auto it = indexes.find(m_folder);
-    if (it == indexes.end())
-        return;
-    FolderIndex& index = it->second;
-    m_tracked = true;
-    m_current = there && matches(index, st);
-    m_edit = ++index.editsStarted;
-    ++index.editsPending;
+    const auto it = indexes.find(folder);
+    if (it != indexes.end())
+        use(it->second, there ? &st : nullptr);
+}
+
+} // namespace
+
+FolderEdit::FolderEdit(std::string folder) : m_folder(std::move(folder)) {
+    withIndex(m_folder, [&](FolderIndex& index, const struct stat* st) {
+        m_tracked = true;
+        m_current = st && matches(index, *st);
+        m_edit = ++index.editsStarted;
+        ++index.editsPending;
+    });
 }
 
 FolderEdit::~FolderEdit() {
     if (!m_tracked)
         return;
-    struct stat st;
-    const bool there = ::stat(m_folder.c_str(), &st) == 0;
-    std::lock_guard lock(indexMutex);
-    const auto it = indexes.find(m_folder);
-    if (it == indexes.end())
-        return;
-    FolderIndex& index = it->second;
-    --index.editsPending;
-    // Only an edit alone in the folder knows every change between its two looks at it.
-    if (!there || !m_current || index.editsStarted != m_edit || index.editsPending != 0) {
-        index.current = false;
-        return;
-    }
-    for (const auto& [added, name] : m_changes) {
-        if (added)
-            addName(index, name);
-        else
-            removeName(index, name);
-    }
-    index.mtime = st.st_mtim;
+    withIndex(m_folder, [&](FolderIndex& index, const struct stat* st) {
+        --index.editsPending;
+        // Only an edit alone in the folder knows every change between its two looks at it.
+        if (!st || !m_current || index.editsStarted != m_edit || index.editsPending != 0) {
+            index.current = false;
+            return;
+        }
+        for (const auto& [added, name] : m_changes) {
+            if (added)
+                addName(index, name);
+            else
+                removeName(index, name);
+        }
+        index.mtime = st->st_mtim;
+    });
 }
 
 void FolderEdit::Added(std::string_view name) {
@@ -489,7 +495,24 @@ std::string WindowsPath(std::string_view hostPath) {
     return rtl::utf8ToCp1250(out);
 }
 
+namespace {
+// The folder the process started in, for a program started by a relative path.
+const std::string g_startFolder = [] {
+    std::string buf(4096, '\0');
+    return ::getcwd(buf.data(), buf.size()) ? std::string(buf.c_str()) : std::string();
+}();
+} // namespace
+
 std::string ProgramPath() {
+    // The path the program was started by, as the platform names a module by the path it was
+    // loaded from: started through a symbolic link, the link's folder is the program's.
+    if (const char* started = reinterpret_cast<const char*>(::getauxval(AT_EXECFN)); started && *started) {
+        std::string path = started;
+        if (path[0] != '/' && !g_startFolder.empty())
+            path = g_startFolder + "/" + path;
+        if (path[0] == '/' && ::access(path.c_str(), F_OK) == 0)
+            return WindowsPath(path);
+    }
     std::string buf(4096, '\0');
     ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
     if (n <= 0)

@@ -170,23 +170,25 @@ DWORD writeRegistryString(HKEY root, std::string_view keyPath, std::string_view 
     const std::string wantedKey = keyKey(keyPath);
     const std::string wantedName = rtl::AnsiUpperCase(name);
     const std::string newLine = valueLine(name, value, utf8, unicodeHex, eol);
-    std::size_t section = lines.size();
-    for (std::size_t i = 0; i < lines.size() && section == lines.size(); ++i) {
+    // Every section of the key: the reader takes them all, a later value of a name over an
+    // earlier one, so the value is set in the first and no other keeps one of that name.
+    std::vector<std::size_t> sections;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         std::string_view line = trimRegistryText(lines[i]);
         while (!line.empty() && line.back() == '\n')
             line = trimRegistryText(line.substr(0, line.size() - 1));
         if (line.size() < 2 || line.front() != '[' || line.back() != ']')
             continue;
         const std::string path = utf8 ? rtl::utf8ToCp1250(line.substr(1, line.size() - 2))
-                                         : std::string(line.substr(1, line.size() - 2));
+                                      : std::string(line.substr(1, line.size() - 2));
         const std::size_t slash = path.find('\\');
         const std::string rootName = rtl::UpperCase(path.substr(0, slash));
         if ((rootName == kRootNames[index] || (*kRootShort[index] && rootName == kRootShort[index])) &&
             keyKey(slash == std::string::npos ? "" : path.substr(slash + 1)) == wantedKey)
-            section = i;
+            sections.push_back(i);
     }
 
-    if (section == lines.size()) {
+    if (sections.empty()) {
         if (!lines.empty() && !blank(lines.back()))
             lines.push_back(eol);
         std::string key = std::string(kRootNames[index]);
@@ -195,32 +197,39 @@ DWORD writeRegistryString(HKEY root, std::string_view keyPath, std::string_view 
         lines.push_back(own("[" + key + "]") + eol);
         lines.push_back(newLine);
         lines.push_back(eol);
-    } else {
-        std::size_t end = section + 1, lastValue = section;
-        bool replaced = false;
-        while (end < lines.size() && trimRegistryText(lines[end]).substr(0, 1) != "[") {
+    }
+    // From the last section to the first, so that the lines of those before stay where they are.
+    for (auto section = sections.rbegin(); section != sections.rend(); ++section) {
+        const bool first = section + 1 == sections.rend();
+        // The value's lines in the section, first to last (hex data may go on over lines that
+        // end in a backslash), and the section's last value line.
+        std::vector<std::pair<std::size_t, std::size_t>> found;
+        std::size_t lastValue = *section;
+        auto continues = [&](std::size_t k) {
+            const std::string_view l = rtl::TrimRightOf(trimRegistryText(lines[k]), "\n\r");
+            return !l.empty() && l.back() == '\\';
+        };
+        for (std::size_t end = *section + 1;
+             end < lines.size() && trimRegistryText(lines[end]).substr(0, 1) != "["; ++end) {
             std::string n;
-            if (valueNameOf(lines[end], n)) {
-                lastValue = end;
-                const std::string cp = utf8 ? rtl::utf8ToCp1250(n) : n;
-                if (!replaced && rtl::AnsiUpperCase(cp) == wantedName) {
-                    // A value's hex data may go on over lines that end in a backslash.
-                    std::size_t last = end;
-                    auto continues = [&](std::size_t k) {
-                        const std::string_view l = rtl::TrimRightOf(trimRegistryText(lines[k]), "\n\r");
-                        return !l.empty() && l.back() == '\\';
-                    };
-                    while (continues(last) && last + 1 < lines.size())
-                        ++last;
-                    lines.erase(lines.begin() + static_cast<long>(end) + 1,
-                                lines.begin() + static_cast<long>(last) + 1);
-                    lines[end] = newLine;
-                    replaced = true;
-                }
-            }
-            ++end;
+            if (!valueNameOf(lines[end], n))
+                continue;
+            std::size_t last = end;
+            while (continues(last) && last + 1 < lines.size())
+                ++last;
+            lastValue = last;
+            if (rtl::AnsiUpperCase(utf8 ? rtl::utf8ToCp1250(n) : n) == wantedName)
+                found.push_back({end, last});
+            end = last;
         }
-        if (!replaced)
+        for (std::size_t k = found.size(); k-- > 0;) {
+            const auto [from, to] = found[k];
+            lines.erase(lines.begin() + static_cast<long>(from) + (first && k == 0),
+                        lines.begin() + static_cast<long>(to) + 1);
+            if (first && k == 0)
+                lines[from] = newLine;
+        }
+        if (first && found.empty())
             lines.insert(lines.begin() + static_cast<long>(lastValue) + 1, newLine);
     }
 

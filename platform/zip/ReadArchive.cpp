@@ -1,5 +1,7 @@
 #include "ReadArchive.h"
 
+#include "ZipFormat.h"
+
 #include <zip/ZipLibrary.h>
 
 #include <windows/Windows.h>
@@ -19,15 +21,9 @@ namespace ziplib {
 
 namespace {
 
-constexpr std::uint32_t kLocalSignature = 0x04034b50;
-constexpr std::uint32_t kCentralSignature = 0x02014b50;
-constexpr std::uint32_t kEndSignature = 0x06054b50;
-constexpr std::uint32_t kEnd64Signature = 0x06064b50;
-constexpr std::uint32_t kEnd64LocatorSignature = 0x07064b50;
-constexpr std::uint16_t kZip64Field = 0x0001, kTimeField = 0x5455, kUnicodePathField = 0x7075;
-constexpr std::uint16_t kEncryptedFlag = 0x0001, kUtf8Flag = 0x0800;
-constexpr std::uint16_t kStored = 0, kDeflated = 8;
-constexpr std::uint64_t kMax32 = 0xFFFFFFFF;
+using namespace format;
+constexpr std::uint16_t kUnicodePathField = 0x7075;
+constexpr std::uint16_t kEncryptedFlag = 0x0001;
 // Entries up to this size are inflated in one call; larger ones stream through zlib.
 constexpr std::uint64_t kWholeLimit = std::uint64_t(1) << 20;
 constexpr std::size_t kChunk = std::size_t(256) << 10;

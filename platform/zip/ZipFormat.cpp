@@ -4,13 +4,6 @@ namespace ziplib::format {
 
 namespace {
 
-constexpr std::uint32_t kLocalSignature = 0x04034b50;
-constexpr std::uint32_t kCentralSignature = 0x02014b50;
-constexpr std::uint32_t kEndSignature = 0x06054b50;
-constexpr std::uint32_t kEnd64Signature = 0x06064b50;
-constexpr std::uint32_t kEnd64LocatorSignature = 0x07064b50;
-constexpr std::uint16_t kZip64Field = 0x0001;
-constexpr std::uint16_t kTimeField = 0x5455; // Info-ZIP's extended time stamp, UTC seconds
 
 // Versions needed to extract: stored, deflated, ZIP64.
 constexpr std::uint16_t kVersionStored = 10, kVersionDeflated = 20, kVersionZip64 = 45;

@@ -16,6 +16,15 @@ inline constexpr std::uint16_t kUtf8Flag = 0x0800;
 inline constexpr std::uint32_t kMax32 = 0xFFFFFFFF;
 inline constexpr std::uint16_t kMax16 = 0xFFFF;
 
+// Record signatures, and the extra fields the packer writes.
+inline constexpr std::uint32_t kLocalSignature = 0x04034b50;
+inline constexpr std::uint32_t kCentralSignature = 0x02014b50;
+inline constexpr std::uint32_t kEndSignature = 0x06054b50;
+inline constexpr std::uint32_t kEnd64Signature = 0x06064b50;
+inline constexpr std::uint32_t kEnd64LocatorSignature = 0x07064b50;
+inline constexpr std::uint16_t kZip64Field = 0x0001;
+inline constexpr std::uint16_t kTimeField = 0x5455; // Info-ZIP's extended time stamp, UTC seconds
+
 // What one entry's records say about it.
 struct EntryRecord {
     std::string name; // UTF-8, "/" between folders

@@ -5,56 +5,19 @@ Run once from this folder (python3 make_glyphs.py); the bitmaps it writes are ke
 and built into the program. The bottom-left pixel is the background that buttons leave out.
 """
 import math
-import struct
+import os
+import sys
 
-BACK = (192, 192, 192)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake"))
+from bitmaps import BACK, circle, rect, shape_image, write_bmp  # noqa: E402
 
 
-def shape_image(size, layers, samples=4):
-    """Each layer: (colour, inside(x, y) for x, y in 0..1). Later layers paint over earlier ones."""
-    img = []
-    for py in range(size):
-        row = []
-        for px in range(size):
-            acc = [0.0, 0.0, 0.0]
-            for sy in range(samples):
-                for sx in range(samples):
-                    x = (px + (sx + 0.5) / samples) / size
-                    y = (py + (sy + 0.5) / samples) / size
-                    colour = BACK
-                    for c, inside in layers:
-                        if inside(x, y):
-                            colour = c
-                    for i in range(3):
-                        acc[i] += colour[i]
-            n = samples * samples
-            row.append(tuple(round(a / n) for a in acc))
-        img.append(row)
-    # The corner stays pure background, so that it marks the transparent colour.
+def glyph(size, layers):
+    """The shapes on the background, the bottom-left corner pure background: it marks the
+    transparent colour."""
+    img = shape_image(size, layers)
     img[size - 1][0] = BACK
     return img
-
-
-def write_bmp(path, img):
-    h = len(img)
-    w = len(img[0])
-    stride = (w * 3 + 3) & ~3
-    pixels = b""
-    for row in reversed(img):
-        line = b"".join(bytes((b, g, r)) for (r, g, b) in row)
-        pixels += line + b"\0" * (stride - len(line))
-    header = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
-    with open(path, "wb") as f:
-        f.write(b"BM" + struct.pack("<IHHI", 14 + len(header) + len(pixels), 0, 0, 14 + len(header)))
-        f.write(header + pixels)
-
-
-def circle(cx, cy, r):
-    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
-
-
-def rect(x0, y0, x1, y1):
-    return lambda x, y: x0 <= x <= x1 and y0 <= y <= y1
 
 
 def polygon(points):
@@ -129,8 +92,8 @@ icon = [
 ]
 
 if __name__ == "__main__":
-    write_bmp("Sprawdz.bmp", shape_image(16, check))
-    write_bmp("Koniec.bmp", shape_image(16, exit_))
-    write_bmp("ProgramOld.bmp", shape_image(16, old))
-    write_bmp("ProgramAkt.bmp", shape_image(16, ok))
-    write_bmp("VL_NEW32.bmp", shape_image(32, icon))
+    write_bmp("Sprawdz.bmp", glyph(16, check))
+    write_bmp("Koniec.bmp", glyph(16, exit_))
+    write_bmp("ProgramOld.bmp", glyph(16, old))
+    write_bmp("ProgramAkt.bmp", glyph(16, ok))
+    write_bmp("VL_NEW32.bmp", glyph(32, icon))

@@ -10,6 +10,8 @@
 
 #include <string>
 #include <utility>
+
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -73,6 +75,22 @@ INSTANTIATE_TEST_SUITE_P(
                       ProductCase{{{"orv.ini", "[Program]\r\nWersja=6\r\n"},
                                    {"tal.ini", "[Program]\r\nWersja=8\r\n"}},
                                   "Wykryj nowości: Orvena 6"}));
+
+TEST_F(StartTest, StartedThroughALinkTheLinksFolderIsTheProgramFolder) {
+    // The program's own folder holds one product, the link's folder another.
+    program.Write("tal.ini", "[Program]\r\nWersja=8\r\n");
+    vltest::TempDir place("vlnew32link");
+    vltest::WriteFile(place.File("orv.ini"), kOrv);
+    ASSERT_EQ(::symlink(program.File("VL_NEW32").c_str(), place.File("VL_NEW32").c_str()), 0);
+    ASSERT_TRUE(program.Start(place.File("VL_NEW32")));
+    const std::string w = program.ReadyWindow("Wykryj nowości: Orvena 8");
+    ASSERT_NE(w, "") << program.Log();
+    EXPECT_TRUE(program.WaitForNamed("label", "\nTwój program:\n wersja: 8.10 , wyd. 3a, 12/05/03"));
+    closeWith(w, "alt+k");
+    // The settings are saved beside the link too.
+    EXPECT_TRUE(vltest::PathExists(place.File("vl_new32.ini")));
+    EXPECT_FALSE(vltest::PathExists(program.File("vl_new32.ini")));
+}
 
 TEST_F(StartTest, ShowsTheInstalledVersionAndSavesTheDefaultsOnAltK) {
     const std::string w = startOrvena8();

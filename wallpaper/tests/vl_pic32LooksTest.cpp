@@ -53,7 +53,7 @@ TEST_F(LooksTest, EachWindowHasAnIconOfItsOwn) {
 }
 
 TEST_F(LooksTest, TheFolderListShowsWholeLines) {
-    auto* folders = static_cast<QListWidget*>(ImageForm->DirectoryListBox1->Widget());
+    auto* folders = ImageForm->DirectoryListBox1->WidgetAs<QListWidget>();
     const int line = ImageForm->DirectoryListBox1->ItemHeight();
     ASSERT_GT(folders->count() * line, 260); // the list scrolls
     EXPECT_EQ(folders->viewport()->height() % line, 0) << folders->viewport()->height() << " / " << line;

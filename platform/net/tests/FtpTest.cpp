@@ -1,8 +1,11 @@
 // TNMFTP against vsftpd and Debian's ftp-proxy on loopback in a private network namespace, and
 // against a scripted server for what real servers will not do on demand.
 
+#include <net/IdAntiFreeze.h>
 #include <net/IdException.h>
 #include <net/NMFTP.h>
+
+#include <runtime/MessagePump.h>
 
 #include "NewsFtpFixture.h"
 #include <HostileFtpServer.h>
@@ -404,6 +407,65 @@ TEST(FtpHostile, BrokenTransfersKeepTheOlderCopyAndCloseTheSession) {
         }
         EXPECT_EQ(r.events, c.events);
         EXPECT_FALSE(f.Connected());
+        EXPECT_EQ(vltest::ReadFile(local), "older copy");
+        EXPECT_EQ(vltest::ListFolder(dir.Path()), (Events{"ox8_news.rtf"}));
+    }
+}
+
+TEST(FtpHostile, ARequestPumpedDuringAWaitEndsItAtOnce) {
+    struct Case {
+        const char* what;
+        FtpMisbehaviour how;
+        bool disconnect; // else Abort
+        Events events;
+        const char* error;
+        bool connected;
+    };
+    for (const Case& c : {
+             Case{"disconnect while data trickle in", FtpMisbehaviour::Trickles, true,
+                  {"TransactionStart", "PacketRecvd", "TransactionStop", "Disconnect"}, "Transfer aborted.",
+                  false},
+             Case{"abort while data trickle in", FtpMisbehaviour::Trickles, false,
+                  {"TransactionStart", "PacketRecvd", "TransactionStop"}, "Transfer aborted.", true},
+             Case{"disconnect while the data connection is awaited", FtpMisbehaviour::NoDataConnection, true,
+                  {"Disconnect"}, "Transfer aborted.", false},
+         }) {
+        SCOPED_TRACE(c.what);
+        vltest::HostileFtpServer peer(c.how, 0, std::string(100, 'x'));
+        peer.SetByteInterval(1000); // the whole file would take 100 s
+        vltest::TempDir dir;
+        const std::string local = dir.File("ox8_news.rtf");
+        vltest::WriteFile(local, "older copy");
+        TNMFTP f;
+        Recorder r(f);
+        f.SetHost("127.0.0.1");
+        f.SetPort(peer.Port());
+        f.SetTimeOut(30000);
+        f.Connect();
+        f.Mode(tmImage);
+        r.events.clear();
+
+        // The window's request arrives as a message pumped during a wait of the download.
+        TIdAntiFreeze antiFreeze;
+        antiFreeze.SetOnlyWhenIdle(false);
+        int pumped = 0;
+        bool asked = false;
+        rtl::SetMessagePump([&] {
+            if (asked || ++pumped < 5 || (c.how == FtpMisbehaviour::Trickles && f.BytesRecvd() == 0))
+                return;
+            asked = true;
+            c.disconnect ? f.Disconnect() : f.Abort();
+        });
+        try {
+            f.Download("pub/news/ox8_news.rtf", local);
+            ADD_FAILURE() << "no error";
+        } catch (const EIdException& e) {
+            EXPECT_EQ(e.Message(), c.error);
+        }
+        rtl::SetMessagePump({});
+        EXPECT_EQ(r.events, c.events);
+        EXPECT_EQ(f.Connected(), c.connected);
+        EXPECT_EQ(peer.TransfersDone(), 0);
         EXPECT_EQ(vltest::ReadFile(local), "older copy");
         EXPECT_EQ(vltest::ListFolder(dir.Path()), (Events{"ox8_news.rtf"}));
     }

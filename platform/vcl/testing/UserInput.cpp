@@ -63,7 +63,7 @@ void ClickAt(TControl& control, int x, int y) {
 }
 
 void ClickListLine(TListBox& list, int row) {
-    auto* widget = static_cast<QListWidget*>(list.Widget());
+    auto* widget = list.WidgetAs<QListWidget>();
     const QRect r = widget->visualItemRect(widget->item(row));
     const QPoint p = widget->viewport()->mapTo(widget, r.center());
     ClickAt(list, p.x(), p.y());

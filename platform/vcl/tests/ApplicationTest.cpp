@@ -2,6 +2,8 @@
 
 #include "SampleForm.h"
 
+#include "TestSupport.h"
+
 #include <vcl/testing/MessageBoxResponder.h>
 #include <vcl/testing/UserInput.h>
 
@@ -167,6 +169,23 @@ TEST_F(ApplicationTest, AProgramThatEndsWithItsFormsOpenExitsCleanlyAndRaisesOnD
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "OnDestroy");
+}
+
+// Qt ends the process from inside the loop when the connection to the display breaks: the
+// application object then goes with the process's statics, and no handler may run after it.
+TEST_F(ApplicationTest, AProgramEndedFromInsideItsLoopRaisesNoEventOnceTheApplicationIsGone) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Qt stays whole in such a process; what it holds at the end (its fonts) is not looked at.
+    vltest::ScopedEnv noLeakCheck("LSAN_OPTIONS", "detect_leaks=0");
+    EXPECT_EXIT(
+        {
+            TSampleForm* form = Application->CreateForm<TSampleForm>();
+            form->OnDestroy = [](TObject*) { std::_Exit(4); };
+            form->OnHide = [](TObject*) { std::_Exit(5); };
+            form->OnActivate = [](TObject*) { std::exit(3); };
+            Application->Run();
+        },
+        ::testing::ExitedWithCode(3), "");
 }
 
 TEST_F(ApplicationTest, ProcessMessagesIsTheRuntimesPump) {

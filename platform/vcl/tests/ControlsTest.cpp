@@ -66,7 +66,7 @@ TEST_F(ControlsTest, ListViewInReportStyle) {
     row->SubItems().Add("1234");
     form->LV1->Items().Add()->SetCaption("inna");
 
-    auto* tree = static_cast<QTreeWidget*>(form->LV1->Widget());
+    auto* tree = form->LV1->WidgetAs<QTreeWidget>();
     ASSERT_EQ(tree->columnCount(), 4);
     EXPECT_EQ(tree->headerItem()->text(0), "Temat");
     EXPECT_EQ(tree->headerItem()->text(3), "Rozmiar");
@@ -91,7 +91,7 @@ TEST_F(ControlsTest, ListBoxLinesAreWindows1250BytesAndSortedListsIgnoreCase) {
     lines.Add("Rozłączono z serwerem."_w);
     EXPECT_EQ(lines.Count(), 1);
     EXPECT_EQ(lines[0], "Rozłączono z serwerem."_w);
-    auto* list = static_cast<QListWidget*>(form->LB1->Widget());
+    auto* list = form->LB1->WidgetAs<QListWidget>();
     EXPECT_EQ(list->item(0)->text(), QString::fromUtf8("Rozłączono z serwerem."));
     EXPECT_THROW(lines[1], rtl::EListError);
 

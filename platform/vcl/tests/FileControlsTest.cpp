@@ -257,7 +257,7 @@ TEST_F(FileControlsTest, FilterListSetsTheFileListsMask) {
 TEST_F(FileControlsTest, FileIconsWhenAsked) {
     auto* files = new TFileListBox(form);
     files->SetDirectory("C:\\Tapety");
-    auto* widget = static_cast<QListWidget*>(files->Widget());
+    auto* widget = files->WidgetAs<QListWidget>();
     EXPECT_TRUE(widget->item(0)->icon().isNull());
     files->SetShowGlyphs(true);
     ASSERT_GT(widget->count(), 0);

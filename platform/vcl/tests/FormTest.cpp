@@ -143,7 +143,7 @@ TEST_F(FormTest, ListBoxTopLineAfterSettingIt) {
 
     // The last line never goes above the bottom edge: asking for it tops the list at the
     // first line of the last page.
-    auto* view = static_cast<QAbstractScrollArea*>(form->LB1->Widget());
+    auto* view = form->LB1->WidgetAs<QAbstractScrollArea>();
     int rows = view->viewport()->height() / form->LB1->ItemHeight();
     ASSERT_GT(rows, 1);
     form->LB1->SetTopIndex(19);
@@ -180,7 +180,7 @@ TEST_F(FormTest, RepaintDrawsNewLinesBeforeItReturns) {
     form->LB1->Items().Add("Łączenie się z serwerem poczty, proszę czekać ..."_w);
     form->Repaint();
     // What the window shows now, without a turn of the message loop.
-    auto* view = static_cast<QAbstractScrollArea*>(form->LB1->Widget());
+    auto* view = form->LB1->WidgetAs<QAbstractScrollArea>();
     QImage picture = view->viewport()->grab().toImage();
     int ink = 0;
     for (int x = 0; x < picture.width(); ++x) {

@@ -36,7 +36,7 @@ class Hand {
   public:
     explicit Hand(TListBox& list) : m_list(list) {}
 
-    QListWidget* widget() const { return static_cast<QListWidget*>(m_list.Widget()); }
+    QListWidget* widget() const { return m_list.WidgetAs<QListWidget>(); }
     QWidget* viewport() const { return widget()->viewport(); }
     QPoint line(int row) const { return widget()->visualItemRect(widget()->item(row)).center(); }
     // A point in the list below its last line.

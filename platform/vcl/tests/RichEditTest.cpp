@@ -98,7 +98,7 @@ class RichEditTest : public ::testing::Test {
     }
     void TearDown() override { Application->ResetForTesting(); }
 
-    QTextEdit* view() const { return static_cast<QTextEdit*>(edit->Widget()); }
+    QTextEdit* view() const { return edit->WidgetAs<QTextEdit>(); }
     QTextDocument* doc() const { return view()->document(); }
     std::vector<std::string> viewLines() const { return tidyLines(doc()->toPlainText()); }
 

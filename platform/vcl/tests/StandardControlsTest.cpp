@@ -176,6 +176,40 @@ TEST_F(StandardControlsTest, EditTextPasswordAndSelection) {
     EXPECT_EQ(form->EditPassword->Text(), "kontakt@example.pl");
 }
 
+// The colour of the text an edit draws: the pixel of its inside farthest from white.
+QColor drawnTextColor(TEdit* edit) {
+    const QImage shot = edit->Widget()->grab().toImage();
+    QColor darkest(Qt::white);
+    for (int y = 4; y < shot.height() - 4; ++y)
+        for (int x = 4; x < shot.width() - 4; ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.red() + c.green() + c.blue() < darkest.red() + darkest.green() + darkest.blue())
+                darkest = c;
+        }
+    return darkest;
+}
+
+TEST_F(StandardControlsTest, DisabledEditsDrawTheirTextGrey) {
+    struct Case {
+        const char* what;
+        bool enabled;
+        TColor font;
+        QColor drawn;
+    } cases[] = {
+        {"enabled", true, clWindowText, QColor(0, 0, 0)},
+        {"disabled", false, clWindowText, QColor(128, 128, 128)},
+        {"disabled with a red font", false, clRed, QColor(128, 128, 128)},
+        {"enabled again with the red font", true, clRed, QColor(255, 0, 0)},
+    };
+    TEdit* edit = form->EditProxy;
+    edit->SetText("WWWWWW");
+    for (const Case& c : cases) {
+        edit->Font().SetColor(c.font);
+        edit->SetEnabled(c.enabled);
+        EXPECT_EQ(drawnTextColor(edit), c.drawn) << c.what;
+    }
+}
+
 TEST_F(StandardControlsTest, ProgressBarPositionsBeyondSixteenBits) {
     struct Case {
         int max, position, shown;

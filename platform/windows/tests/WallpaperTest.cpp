@@ -223,6 +223,44 @@ TEST_F(Wallpaper, EveryPathReadsBackAsWrittenInBothFormats) {
     }
 }
 
+// The reader takes every section of a key, a later value of a name over an earlier one: the
+// new value stands in the first section and no other line of the name is left to hide it.
+TEST_F(Wallpaper, TheValueReplacesEveryLineOfItsNameInEverySectionOfTheKey) {
+    putHive("REGEDIT4\r\n\r\n"
+            "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"
+            "\"Wallpaper\"=\"C:\\\\a.bmp\"\r\n"
+            "\"Pattern\"=hex:01,02,\\\r\n"
+            "  03\r\n"
+            "\"WALLPAPER\"=\"C:\\\\b.bmp\"\r\n"
+            "\r\n"
+            "[HKEY_CURRENT_USER\\Software]\r\n"
+            "\"Wallpaper\"=\"C:\\\\c.bmp\"\r\n"
+            "\r\n"
+            "[HKEY_CURRENT_USER\\control panel\\desktop]\r\n"
+            "\"Wallpaper\"=hex(1):43,00\r\n"
+            "\"TileWallpaper\"=\"0\"\r\n");
+    ASSERT_EQ(set("C:\\d.bmp"), win::TRUE);
+    EXPECT_EQ(hive(), "REGEDIT4\r\n\r\n"
+                      "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"
+                      "\"Wallpaper\"=\"C:\\\\d.bmp\"\r\n"
+                      "\"Pattern\"=hex:01,02,\\\r\n"
+                      "  03\r\n"
+                      "\r\n"
+                      "[HKEY_CURRENT_USER\\Software]\r\n"
+                      "\"Wallpaper\"=\"C:\\\\c.bmp\"\r\n"
+                      "\r\n"
+                      "[HKEY_CURRENT_USER\\control panel\\desktop]\r\n"
+                      "\"TileWallpaper\"=\"0\"\r\n");
+    EXPECT_EQ(stored(), "C:\\d.bmp");
+    EXPECT_EQ(value("Software", "Wallpaper"), "C:\\c.bmp");
+    // A new value goes after the section's last line, hex data that goes on over lines included.
+    putHive("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n\"Pattern\"=hex:01,\\\r\n  02\r\n");
+    ASSERT_EQ(set("C:\\e.bmp"), win::TRUE);
+    EXPECT_EQ(hive(), "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n\"Pattern\"=hex:01,\\\r\n  02\r\n"
+                      "\"Wallpaper\"=\"C:\\\\e.bmp\"\r\n");
+    EXPECT_EQ(stored(), "C:\\e.bmp");
+}
+
 // A file the registry cannot read (no export header) would not give the value back: it stays as
 // it is and the call fails.
 TEST_F(Wallpaper, AFileThatIsNoExportIsLeftAndTheCallFails) {

@@ -20,8 +20,9 @@ class New32Program : public vltest::ProgramUnderTest {
   public:
     New32Program() : ProgramUnderTest("VL_NEW32") {}
 
-    // Starts the program; false when the display did not come up.
-    bool Start() { return Launch({}, File("program.log")); }
+    // Starts the program (by `path`, when given, e.g. a link to it); false when the display did
+    // not come up.
+    bool Start(const std::string& path = "") { return Launch({}, File("program.log"), path); }
 
     // The main window by its title, once its controls are in the accessibility tree (so that
     // keys pressed on it reach them).

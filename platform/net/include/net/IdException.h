@@ -10,6 +10,7 @@
 //       EIdReadTimeout              ReadTimeout elapsed without the server saying anything
 //       EIdMaxLineLengthExceeded    a line longer than MaxLineLength under maException
 //       EIdMessageError             a received message that cannot be parsed (truncated, malformed)
+//       EIdAborted                  a wait ended because its caller asked for it (see TcpClient)
 // Every text is Windows-1250.
 
 #include <runtime/Exceptions.h>
@@ -74,6 +75,12 @@ class EIdMaxLineLengthExceeded : public EIdException {
 class EIdMessageError : public EIdException {
   public:
     using EIdException::EIdException;
+};
+
+// "Operation aborted.": a wait was ended by its caller's request (TcpClient::SetAbortFlag).
+class EIdAborted : public EIdException {
+  public:
+    EIdAborted() : EIdException("Operation aborted.") {}
 };
 
 } // namespace net

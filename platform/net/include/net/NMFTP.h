@@ -199,12 +199,16 @@ class TNMFTP : private TIdTCPClient {
     // EIdException "Transfer incomplete: <n> of <size> bytes received." (session kept).
     void Download(std::string_view remote, std::string_view local);
     // QUIT (its reply read, not required), close, OnDisconnect; nothing when not connected.
-    // From a handler inside an operation: that operation is broken off as by Abort and the
-    // session closed when it ends.
+    // From a handler inside an operation, or from a window message pumped during one of its
+    // waits: that operation is broken off at once (every wait of it ends, a download's file is
+    // not written), the session closed (OnDisconnect) and the operation raises EIdAborted
+    // (a download: EIdException "Transfer aborted."). A Connect broken off so raises no
+    // OnConnectionFailed.
     void Disconnect();
-    // From a handler inside a download (OnPacketRecvd): the data connection is closed, the
-    // transfer's final reply read and the download raises EIdException "Transfer aborted."
-    // with no file written. Elsewhere nothing.
+    // From a handler inside a download (OnPacketRecvd, or a window message pumped while its
+    // data are awaited): the data connection is closed, the transfer's final reply read and
+    // the download raises EIdException "Transfer aborted." with no file written. Elsewhere
+    // nothing.
     void Abort();
     // For a timer while no operation runs: notices a server that closed the session (or said
     // 421) and closes it (OnStatus(1) "Disconnected", OnDisconnect). Raises nothing.

@@ -84,6 +84,11 @@ class TcpClient {
     void SetSilenceTimeout(int ms) { m_silenceTimeout = ms; }
     static constexpr int kDefaultSilenceTimeout = 120000;
 
+    // A flag that a message pumped during a wait may set: once it is true, a wait that finds
+    // nothing to read or write ends with EIdAborted instead of waiting on. nullptr: none.
+    void SetAbortFlag(const bool* flag) { m_abortFlag = flag; }
+    bool AbortRequested() const { return m_abortFlag && *m_abortFlag; }
+
     // Sends every byte (waiting in slices). Raises EIdSocketError (10054 reset, 10057 closed).
     void Write(std::string_view data);
     void WriteLine(std::string_view line); // line + CR LF
@@ -126,6 +131,7 @@ class TcpClient {
     int m_readTimeout = 0;
     int m_silenceTimeout = kDefaultSilenceTimeout;
     bool m_dataFlowing = false;
+    const bool* m_abortFlag = nullptr;
     std::string m_buf = std::string(65536, '\0');
     std::size_t m_begin = 0, m_end = 0;
 };
@@ -148,7 +154,7 @@ class TcpListener {
 
     // Waits within timeoutMs (< 0: no limit) for the peer host's connection and hands it to
     // `client`; a connection from any other host is turned away. Raises EIdSocketError (10060
-    // when none came in time).
+    // when none came in time), or EIdAborted once the client's abort flag is set.
     void Accept(TcpClient& client, int timeoutMs);
 
   private:

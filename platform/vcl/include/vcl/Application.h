@@ -130,10 +130,4 @@ class TApplication : public TComponent {
 // The program's one application object.
 extern TApplication* const Application;
 
-// Raises an event through Application->Dispatch when a handler is bound.
-template <class Handler, class... Args> void RaiseEvent(const Handler& handler, Args&&... args) {
-    if (handler)
-        Application->Dispatch([&] { handler(std::forward<Args>(args)...); });
-}
-
 } // namespace vcl

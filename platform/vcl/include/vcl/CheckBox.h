@@ -18,7 +18,6 @@ class TCheckBox : public TWinControl {
     bool Checked() const;
     void SetChecked(bool value);
     TCheckBoxState State() const { return Checked() ? cbChecked : cbUnchecked; }
-    void SetState(TCheckBoxState state) { SetChecked(state == cbChecked); }
 
     bool DialogChar(WORD key, TShiftState shift) override;
 

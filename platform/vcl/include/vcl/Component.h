@@ -18,7 +18,11 @@ class QObject;
 
 namespace vcl {
 
-// Runs an event handler through the application's event wrapper (Application->Dispatch).
+class TWinControl;
+
+// Runs an event handler through the application's event wrapper (Application->Dispatch); true
+// when it ran to its end. Nothing runs once the application object is gone: a process that
+// ends from inside its message loop takes it with the other statics.
 bool DispatchEvent(const std::function<void()>& handler);
 
 class TComponent : public TObject {
@@ -30,10 +34,13 @@ class TComponent : public TObject {
     const std::string& Name() const { return m_name; }
     virtual void SetName(const std::string& name) { m_name = name; }
     int Tag() const { return m_tag; }
-    void SetTag(int tag) { m_tag = tag; }
 
     int ComponentCount() const { return static_cast<int>(m_components.size()); }
     TComponent* Components(int index) const { return m_components.at(static_cast<std::size_t>(index)); }
+
+    // The component as a windowed control (a form, a panel, a page ...), or nullptr: the toolkit
+    // asks this where it needs a container, rather than testing classes.
+    virtual TWinControl* AsWinControl() { return nullptr; }
 
     // True once destruction has begun (no more events are raised then).
     bool Destroying() const { return m_destroying; }
@@ -52,11 +59,16 @@ class TComponent : public TObject {
     // Qt objects made children of it go with it.
     QObject* SignalContext() const;
 
-    // Raises `handler` through the application's event wrapper unless destruction has begun.
-    template <class Handler, class... Args> void Fire(const Handler& handler, Args&&... args) {
-        if (!m_destroying && handler)
-            DispatchEvent([&] { handler(std::forward<Args>(args)...); });
+    // Raises `handler` through the application's event wrapper unless destruction has begun:
+    // every event of the toolkit is raised here. False when an exception left the handler.
+    template <class Handler, class... Args> bool Fire(const Handler& handler, Args&&... args) {
+        if (m_destroying || !handler)
+            return true;
+        return DispatchEvent([&] { handler(std::forward<Args>(args)...); });
     }
+    // Lets go of the owned components without destroying them (they stay to the end of the
+    // process).
+    void AbandonComponents();
 
   private:
     void insertComponent(TComponent* c) { m_components.push_back(c); }

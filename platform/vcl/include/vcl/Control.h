@@ -9,10 +9,11 @@
 #include <vcl/Font.h>
 #include <vcl/Types.h>
 
+#include <QObject>
+
 #include <functional>
 #include <string>
 
-class QObject;
 class QPainter;
 class QWidget;
 
@@ -21,6 +22,7 @@ namespace vcl {
 class TWinControl;
 class TForm;
 class TPopupMenu;
+class TTabSheet;
 
 // Mouse button handler: the button, the modifiers and the point in the control's client
 // coordinates.
@@ -75,7 +77,6 @@ class TControl : public TComponent {
     void SetFont(const TFont& font) { m_font = font; }
     // While true the control follows its parent's font.
     bool ParentFont() const { return m_parentFont; }
-    void SetParentFont(bool value);
 
     // The hint shows as a tool tip while the control's ShowHint holds; a control follows its
     // parent's ShowHint until its own is set (ParentShowHint).
@@ -84,7 +85,6 @@ class TControl : public TComponent {
     bool ShowHint() const;
     void SetShowHint(bool value);
     bool ParentShowHint() const { return m_parentShowHint; }
-    void SetParentShowHint(bool value);
 
     // The mouse pointer over the control (crDefault: the platform's own for the widget).
     TCursor Cursor() const { return m_cursor; }
@@ -102,10 +102,19 @@ class TControl : public TComponent {
     // The form the control sits on (itself for a form), or nullptr.
     TForm* ParentForm() const;
 
+    // The control as a form or as a page of a page control, or nullptr (key routing,
+    // activation and the pages ask these).
+    virtual TForm* AsForm() { return nullptr; }
+    virtual TTabSheet* AsTabSheet() { return nullptr; }
+    // True while the parent's colour shows through the control rather than its own (a
+    // transparent label).
+    virtual bool ShowsParentColor() const { return false; }
+
     // The backing Qt widget (test support and toolkit internals).
     QWidget* Widget() const { return m_widget; }
-    // The backing widget as its Qt class, or nullptr when it is not one (or already gone).
-    template <class W> W* WidgetAs() const { return dynamic_cast<W*>(m_widget); }
+    // The backing widget as its Qt class, or nullptr when it is not one (or already gone): the
+    // one way to the widget's own interface.
+    template <class W> W* WidgetAs() const { return qobject_cast<W*>(m_widget); }
 
     // Toolkit internal: draws a control that paints itself (its widget comes from
     // detail::makePaintedWidget). The painter starts with the control's font and font colour.
@@ -126,6 +135,10 @@ class TControl : public TComponent {
     // Toolkit internals: the mouse plumbing calls these for the control's widget.
     virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    // The mouse came over the widget or left it; the left button went down or came up on it
+    // (for controls that draw those states themselves).
+    virtual void MouseHover(bool /*over*/) {}
+    virtual void MouseHeld(bool /*down*/) {}
     // A left press and release on the control (raises Click when ClickEvents holds).
     void MouseClicked();
     void MouseDoubleClicked();

@@ -23,7 +23,6 @@ class TEdit : public TWinControl {
     void SetReadOnly(bool value);
     // At most this many characters (0: no limit).
     int MaxLength() const { return m_maxLength; }
-    void SetMaxLength(int n);
     bool WantReturns() const { return m_wantReturns; }
     void SetWantReturns(bool value) { m_wantReturns = value; }
 

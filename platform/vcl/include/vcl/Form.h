@@ -113,6 +113,8 @@ class TForm : public TWinControl {
     // The focused control of the form, or nullptr.
     TWinControl* ActiveControl() const;
 
+    TForm* AsForm() override { return this; }
+
     TNotifyEvent OnCreate;
     // Raised when the form becomes the application's active form: after it is first shown,
     // and again only when another form of the application was active in between (message
@@ -129,6 +131,9 @@ class TForm : public TWinControl {
     bool HandleFormKey(TWinControl* target, WORD& key, TShiftState shift);
     void HandleActivation();
     void HandleCloseRequest();
+    // Raise OnActivate and OnDeactivate (the application decides when).
+    void DoActivate();
+    void DoDeactivate();
 
   protected:
     QWidget* ClientWidget() const override;

@@ -14,7 +14,6 @@ class TGauge : public TControl {
 
     TGaugeKind Kind() const { return m_kind; }
     // gkHorizontalBar (the default) and gkVerticalBar are drawn as bars, gkText as text only.
-    void SetKind(TGaugeKind kind);
     int MinValue() const { return m_min; }
     void SetMinValue(int v);
     int MaxValue() const { return m_max; }
@@ -30,7 +29,6 @@ class TGauge : public TControl {
     TColor ForeColor() const { return m_fore; }
     void SetForeColor(TColor c);
     bool ShowText() const { return m_showText; }
-    void SetShowText(bool v);
 
     void Paint(QPainter& painter) const override;
 

@@ -13,12 +13,11 @@ class TLabel : public TTextControl<TControl> {
     explicit TLabel(TComponent* owner);
 
     TTextLayout Layout() const { return m_layout; }
-    void SetLayout(TTextLayout layout);
     bool WordWrap() const { return m_wordWrap; }
     void SetWordWrap(bool value);
     // False: the label fills its area with its Color (setting a Color makes it so).
     bool Transparent() const { return m_transparent; }
-    void SetTransparent(bool value);
+    bool ShowsParentColor() const override { return m_transparent; }
 
     void Paint(QPainter& painter) const override;
 

@@ -25,7 +25,6 @@ class TListItem {
     const TStrings& SubItems() const;
     int Index() const;
     bool Selected() const;
-    void SetSelected(bool value);
 
     TListView* ListView() const { return m_view; }
     QTreeWidgetItem* Row() const { return m_row; }

@@ -70,7 +70,6 @@ class TListView : public TWinControl {
     bool FlatScrollBars() const { return m_flatScrollBars; }
     void SetFlatScrollBars(bool value) { m_flatScrollBars = value; }
     bool ShowColumnHeaders() const;
-    void SetShowColumnHeaders(bool value);
 
     // The selected row, or nullptr.
     TListItem* Selected() const;

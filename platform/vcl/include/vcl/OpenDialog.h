@@ -42,7 +42,6 @@ class TOpenDialog : public TComponent {
     void SetFilter(const std::string& filter) { m_filter = filter; }
     // The entry selected when the window opens, counted from 1.
     int FilterIndex() const { return m_filterIndex; }
-    void SetFilterIndex(int index) { m_filterIndex = index; }
     // The folder the window opens in; empty or one that cannot be opened: the current folder.
     const std::string& InitialDir() const { return m_initialDir; }
     void SetInitialDir(const std::string& folder) { m_initialDir = folder; }

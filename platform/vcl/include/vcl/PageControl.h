@@ -31,11 +31,12 @@ class TPageControl : public TWinControl {
     // The area of the pages, below the tabs.
     TRect ClientRect() const override;
 
+    TPageControl* AsPageControl() override { return this; }
+
     TNotifyEvent OnChange;
 
     // Toolkit internals, for the sheets.
     void PageCaptionChanged(TTabSheet* page);
-    void PageTabVisibleChanged(TTabSheet* page);
 
   protected:
     void InsertChildWidget(TControl* child) override;

@@ -28,7 +28,6 @@ class TPicture : public TObject {
 
     // The graphic, or nullptr while the picture is empty.
     TGraphic* Graphic() const { return m_graphic.get(); }
-    void SetGraphic(std::unique_ptr<TGraphic> graphic);
     // The graphic when it is a bitmap, else nullptr.
     TBitmap* Bitmap() const;
 

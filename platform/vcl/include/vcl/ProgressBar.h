@@ -17,11 +17,6 @@ class TProgressBar : public TWinControl {
     int Position() const { return m_position; }
     // Kept within Min..Max.
     void SetPosition(int v);
-    int Step() const { return m_step; }
-    void SetStep(int v) { m_step = v; }
-    // Advances by Step, going round to Min past Max as the platform's bar does.
-    void StepIt();
-    void StepBy(int delta) { SetPosition(m_position + delta); }
 
   private:
     void show();
@@ -29,7 +24,6 @@ class TProgressBar : public TWinControl {
     int m_min = 0;
     int m_max = 100;
     int m_position = 0;
-    int m_step = 10;
 };
 
 } // namespace vcl

@@ -30,17 +30,13 @@ class TSpeedButton : public TControl {
     // The glyph from an image list.
     void SetGlyph(const TImageList& images, int index);
     TButtonLayout Layout() const { return m_layout; }
-    void SetLayout(TButtonLayout layout);
     // Pixels between the glyph and the caption.
     int Spacing() const { return m_spacing; }
-    void SetSpacing(int pixels);
 
     bool DialogChar(WORD key, TShiftState shift) override;
     void Paint(QPainter& painter) const override;
-
-    // Toolkit internals: the mouse state the widget reports.
-    void SetHot(bool hot);
-    void SetPressed(bool pressed);
+    void MouseHover(bool over) override;
+    void MouseHeld(bool down) override;
 
   private:
     std::string m_caption;

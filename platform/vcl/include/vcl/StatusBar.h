@@ -1,6 +1,7 @@
 #pragma once
 
-// A status bar along the bottom of its form, 19 pixels high, showing one simple text panel.
+// A status bar along the bottom of its form, 19 pixels high, showing one simple text panel. It
+// draws no size grip: the window's frame is where a form is resized.
 
 #include <vcl/WinControl.h>
 
@@ -17,16 +18,12 @@ class TStatusBar : public TWinControl {
     // The text of the simple panel; each one replaces the last in full.
     const std::string& SimpleText() const { return m_simpleText; }
     void SetSimpleText(const std::string& text);
-    // A size grip at the right end (only where the form can be resized).
-    bool SizeGrip() const { return m_sizeGrip; }
-    void SetSizeGrip(bool value);
 
     void Paint(QPainter& painter) const override;
 
   private:
     std::string m_simpleText;
     bool m_simplePanel = true;
-    bool m_sizeGrip = true;
 };
 
 } // namespace vcl

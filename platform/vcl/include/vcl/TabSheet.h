@@ -22,13 +22,11 @@ class TTabSheet : public TWinControl {
     void SetPageControl(TPageControl* control);
     // Position among the page control's pages, -1 outside one.
     int PageIndex() const;
-    // Whether the tab shows (a hidden page keeps its place among the pages).
-    bool TabVisible() const { return m_tabVisible; }
-    void SetTabVisible(bool value);
+
+    TTabSheet* AsTabSheet() override { return this; }
 
   private:
     std::string m_caption;
-    bool m_tabVisible = true;
 };
 
 } // namespace vcl

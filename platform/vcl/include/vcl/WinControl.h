@@ -17,6 +17,8 @@
 
 namespace vcl {
 
+class TPageControl;
+
 // Key-down handler: `Key` is the virtual-key code, passed by reference so that setting it to 0
 // consumes the key (the control then does nothing of its own with it).
 using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
@@ -45,6 +47,10 @@ class TWinControl : public TControl {
 
     // Re-runs the layout of the aligned children.
     void Realign();
+
+    TWinControl* AsWinControl() override { return this; }
+    // The control as a page control, or nullptr (its pages ask).
+    virtual TPageControl* AsPageControl() { return nullptr; }
 
     TKeyEvent OnKeyDown;
     TKeyPressEvent OnKeyPress;

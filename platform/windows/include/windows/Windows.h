@@ -98,7 +98,8 @@ bool IsValidFileName(std::string_view name);
 // file itself; empty, with ERROR_INVALID_NAME or the path's error, when the platform would not
 // make it there.
 std::string HostPathForNewFile(std::string_view windowsPath);
-// GetModuleFileNameA of the running program, in Windows form ("C:\work\build\bin\VL_PAK32").
+// GetModuleFileNameA of the running program, in Windows form ("C:\work\build\bin\VL_PAK32"): the
+// path it was started by, a symbolic link on the way left as it is.
 std::string ProgramPath();
 // The current folder in Windows form.
 std::string GetCurrentDirectory();

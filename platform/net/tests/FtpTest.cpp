@@ -438,8 +438,7 @@ TEST(FtpHostile, ARequestPumpedDuringAWaitEndsItAtOnce) {
         vltest::WriteFile(local, "older copy");
         TNMFTP f;
         Recorder r(f);
-        f.SetHost("127.0.0.1");
-        f.SetPort(peer.Port());
+        aimAt(f, peer);
         f.SetTimeOut(30000);
         f.Connect();
         f.Mode(tmImage);

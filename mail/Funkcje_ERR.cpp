@@ -3,6 +3,7 @@
 #include "Funkcje_INI.h"
 
 #include <runtime/Cp1250.h>
+#include <runtime/FileNames.h>
 #include <runtime/SysUtils.h>
 #include <vcl/MessageBox.h>
 #include <windows/WinSock.h>
@@ -42,14 +43,7 @@ void ZerujStan() {
 }
 
 std::string KatalogZeSciezki(std::string_view sciezka) {
-    const std::size_t p = sciezka.find_last_of("\\:");
-    if (p == std::string_view::npos)
-        return {};
-    std::size_t dlugosc = p + 1;
-    // Drop the backslash that ends the folder, unless it belongs to a root ("C:\", "\").
-    if (p > 0 && sciezka[p] == '\\' && sciezka[p - 1] != '\\' && sciezka[p - 1] != ':')
-        dlugosc = p;
-    return std::string(sciezka.substr(0, dlugosc));
+    return rtl::ExtractFileDir(sciezka);
 }
 
 std::string KatalogProgramuBiezacego() {

@@ -4,6 +4,7 @@
 
 #include <runtime/Cp1250.h>
 #include <runtime/DateTime.h>
+#include <runtime/FileNames.h>
 #include <runtime/SysUtils.h>
 
 #include <cctype>
@@ -16,22 +17,16 @@
 namespace VL_PAK32 {
 
 std::string NazwaZalacznika(std::string_view nazwa) {
-    const auto slash = nazwa.find_last_of("\\/");
-    if (slash != std::string_view::npos)
-        nazwa.remove_prefix(slash + 1);
-    // "C:x.zip" names a file relative to drive C's current folder: keep only "x.zip".
-    if (nazwa.size() >= 2 && nazwa[1] == ':' && std::isalpha(static_cast<unsigned char>(nazwa[0])))
-        nazwa.remove_prefix(2);
-    if (nazwa.empty() || nazwa == "." || nazwa == "..")
+    // "C:x.zip" names a file relative to drive C's current folder: only "x.zip" is kept.
+    std::string plik = rtl::ExtractFileName(nazwa);
+    if (plik == "." || plik == "..")
         return {};
-    return std::string(nazwa);
+    return plik;
 }
 
 bool NazwaPlikuProgramu(std::string_view nazwa, std::string_view sciezkaProgramu) {
     nazwa = rtl::TrimRightOf(nazwa, ". ");
-    const auto slash = sciezkaProgramu.find_last_of("\\/");
-    const std::string_view program =
-        slash == std::string_view::npos ? sciezkaProgramu : sciezkaProgramu.substr(slash + 1);
+    const std::string program = rtl::ExtractFileName(sciezkaProgramu);
     return rtl::AnsiSameText(nazwa, PlikINI) || (!program.empty() && rtl::AnsiSameText(nazwa, program));
 }
 

@@ -1,6 +1,7 @@
 #include "vl_new32Hosts.h"
 
 #include <runtime/Cp1250.h>
+#include <runtime/FileNames.h>
 #include <windows/Windows.h>
 
 #include <string_view>
@@ -52,8 +53,7 @@ std::string ProgramFolder() {
     char buf[win::MAX_PATH] = {};
     const win::DWORD n = win::GetShortPathNameA(longPath.c_str(), buf, sizeof buf);
     const std::string path = n > 0 && n < sizeof buf ? std::string(buf, n) : std::string();
-    const auto end = path.find_last_of("\\:");
-    return end == std::string::npos ? std::string() : path.substr(0, end + 1);
+    return rtl::ExtractFilePath(path);
 }
 
 } // namespace VL_NEW32

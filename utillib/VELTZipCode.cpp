@@ -6,6 +6,7 @@
 #include <VL_LIB32.h>
 #include <runtime/Cp1250.h>
 #include <runtime/Export.h>
+#include <runtime/FileNames.h>
 #include <windows/Windows.h>
 #include <zip/ZipLibrary.h>
 
@@ -89,17 +90,14 @@ bool Selected(int attributes, int letterSet) {
 }
 
 std::string SourceFolder(std::string_view sourceMask) {
-    const std::size_t cut = sourceMask.find_last_of("\\:");
-    return cut == std::string_view::npos ? std::string() : std::string(sourceMask.substr(0, cut + 1));
+    return rtl::ExtractFilePath(sourceMask);
 }
 
 std::string ArchiveFolder(std::string_view zipName) {
-    const std::size_t cut = zipName.find_last_of("\\:");
-    if (cut == std::string_view::npos)
-        return {};
-    std::string folder(zipName.substr(0, cut + 1));
+    // Only a drive's root keeps its "\": "\x.zip", like a bare name, gives no folder.
+    std::string folder = rtl::ExtractFilePath(zipName);
     const bool driveRoot = folder.size() == 3 && folder[1] == ':';
-    if (folder.back() == '\\' && !driveRoot)
+    if (!folder.empty() && rtl::IsPathDelimiter(folder.back()) && !driveRoot)
         folder.pop_back();
     return folder;
 }

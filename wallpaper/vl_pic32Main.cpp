@@ -8,6 +8,7 @@
 #include <vcl/Bitmap.h>
 
 #include <runtime/Cp1250.h>
+#include <runtime/FileNames.h>
 #include <windows/Windows.h>
 
 #include <QImage>
@@ -197,9 +198,7 @@ TImageForm::TImageForm(TComponent* owner) : TForm(owner) {
 }
 
 void TImageForm::FormCreate(TObject*) {
-    std::string folder = win::ProgramPath();
-    folder = folder.substr(0, folder.find_last_of('\\') + 1);
-    DirectoryListBox1->SetDirectory(StartFolder(folder));
+    DirectoryListBox1->SetDirectory(StartFolder(rtl::ExtractFilePath(win::ProgramPath())));
     CaptionPrefix = "VELT: ";
     SetCaption(CaptionPrefix + "...");
 }

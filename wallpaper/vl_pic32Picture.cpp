@@ -2,17 +2,13 @@
 
 #include <vcl/Bitmap.h>
 
+#include <runtime/FileNames.h>
 #include <runtime/SysUtils.h>
 #include <windows/Windows.h>
 
 namespace vl_pic32 {
 
 namespace {
-std::size_t nameStart(const std::string& path) {
-    const std::size_t sep = path.find_last_of("\\/:");
-    return sep == std::string::npos ? 0 : sep + 1;
-}
-
 bool isFolder(const std::string& path) {
     const win::DWORD attr = win::GetFileAttributesA(path.c_str());
     return attr != win::INVALID_FILE_ATTRIBUTES && (attr & win::FILE_ATTRIBUTE_DIRECTORY);
@@ -20,10 +16,7 @@ bool isFolder(const std::string& path) {
 } // namespace
 
 std::string PictureKey(const std::string& path) {
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || dot < nameStart(path))
-        return {};
-    return rtl::AnsiUpperCase(path.substr(dot)).substr(0, 4);
+    return rtl::AnsiUpperCase(rtl::ExtractFileExt(path)).substr(0, 4);
 }
 
 bool IsPictureKey(const std::string& key) {
@@ -55,7 +48,7 @@ std::string ColorDepthText(int bitsPerPixel, std::uint32_t compression, std::uin
 
 std::string PictureCaption(const std::string& prefix, const std::string& path, const std::string& key,
                            const vcl::TPicture& picture) {
-    std::string caption = prefix + path.substr(nameStart(path));
+    std::string caption = prefix + rtl::ExtractFileName(path);
     if (key == ".BMP") {
         caption += rtl::Format(" (%d x %d)", {picture.Width(), picture.Height()});
         if (const vcl::TBitmap* bitmap = picture.Bitmap())

@@ -6,6 +6,7 @@
 // one), the rest the Base64 text.
 
 #include "PersData.h"
+#include "../tests/ReferenceBase64.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,41 +14,6 @@
 #include <string_view>
 
 namespace {
-
-constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-unsigned slowValue(char c) {
-    for (unsigned i = 0; i < kAlphabet.size(); ++i)
-        if (kAlphabet[i] == c)
-            return i;
-    return 61;
-}
-
-std::string slowDecode(std::string_view in, std::uint8_t& status) {
-    status = 0;
-    if (in.empty()) {
-        status = 1;
-        return {};
-    }
-    if (in.size() < 4 || in.size() % 4 != 0) {
-        status = 2;
-        return {};
-    }
-    std::size_t pads = 0;
-    for (std::size_t i = in.size(); i > 0 && in[i - 1] == '='; --i)
-        ++pads;
-    std::string out;
-    for (std::size_t i = 0; i < in.size(); i += 4) {
-        const unsigned w = slowValue(in[i]), x = slowValue(in[i + 1]), y = slowValue(in[i + 2]),
-                       z = slowValue(in[i + 3]);
-        out += static_cast<char>((w * 4 + x / 16) % 256);
-        out += static_cast<char>((x * 16 + y / 4) % 256);
-        out += static_cast<char>((y * 64 + z) % 256);
-    }
-    for (; pads > 0 && !out.empty(); --pads)
-        out.pop_back();
-    return out;
-}
 
 std::uint8_t slowPick(const std::string& record, std::uint8_t index, const char* separator,
                       std::string& field) {
@@ -87,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint8_t status = 99, expectedStatus = 98;
     std::string buffer(text);
     const std::string_view decoded = Velt_b64::DecodeBase64(buffer, status);
-    const std::string expected = slowDecode(text, expectedStatus);
+    const std::string expected = b64ref::Decode(text, expectedStatus);
     if (status != expectedStatus || decoded != expected)
         std::abort();
     for (const auto decoder : {Velt_b64::Base64Decoder::Scalar, Velt_b64::Base64Decoder::Avx2}) {

@@ -3,6 +3,7 @@
 // random ones.
 
 #include "PersData.h"
+#include "ReferenceBase64.h"
 
 #include <gtest/gtest.h>
 
@@ -16,36 +17,7 @@ using Velt_b64::DecodeBase64With;
 
 namespace {
 
-constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-// The rule itself, one character and one group at a time.
-std::string referenceDecode(std::string_view in, std::uint8_t& status) {
-    status = 0;
-    if (in.empty()) {
-        status = 1;
-        return {};
-    }
-    if (in.size() < 4 || in.size() % 4 != 0) {
-        status = 2;
-        return {};
-    }
-    auto value = [](char c) {
-        const std::size_t pos = kAlphabet.find(c);
-        return pos == std::string_view::npos ? 61u : static_cast<unsigned>(pos);
-    };
-    std::size_t pads = 0;
-    for (std::size_t i = in.size(); i > 0 && in[i - 1] == '='; --i)
-        ++pads;
-    std::string out;
-    for (std::size_t i = 0; i < in.size(); i += 4) {
-        const unsigned w = value(in[i]), x = value(in[i + 1]), y = value(in[i + 2]), z = value(in[i + 3]);
-        out += static_cast<char>((w * 4 + x / 16) % 256);
-        out += static_cast<char>((x * 16 + y / 4) % 256);
-        out += static_cast<char>((y * 64 + z) % 256);
-    }
-    out.resize(out.size() - std::min(pads, out.size()));
-    return out;
-}
+using b64ref::kAlphabet;
 
 struct Outcome {
     std::uint8_t status = 99;
@@ -75,7 +47,7 @@ Outcome decode(Base64Decoder decoder, std::string_view text, std::size_t offset 
 // Both decoders and the rule agree on `text` at `offset`.
 void expectSame(std::string_view text, std::size_t offset = 0) {
     std::uint8_t status = 98;
-    const std::string expected = referenceDecode(text, status);
+    const std::string expected = b64ref::Decode(text, status);
     const Outcome scalar = decode(Base64Decoder::Scalar, text, offset);
     const Outcome avx2 = decode(Base64Decoder::Avx2, text, offset);
     EXPECT_EQ(scalar.status, status);

@@ -25,6 +25,18 @@ class MailInTZTest : public OknoOdbioruTest {
 
     Wynik Uruchom() { return OknoOdbioruTest::Uruchom(okno); }
 
+    // The run ended without an error and was one session asking for `top` headers, `retr`
+    // messages and `del` deletions.
+    void OneCleanSession(const Wynik& w, int top, int retr, int del) {
+        EXPECT_EQ(w.nr, "0");
+        EXPECT_EQ(w.msg, "");
+        const auto sesje = Sesje();
+        ASSERT_EQ(sesje.size(), 1u);
+        EXPECT_EQ(sesje[0].top, top);
+        EXPECT_EQ(sesje[0].retr, retr);
+        EXPECT_EQ(sesje[0].del, del);
+    }
+
     std::unique_ptr<TForm2> okno;
 };
 
@@ -114,13 +126,7 @@ TEST_F(MailInTZTest, NoTitledMessageIsFetchedWhole) {
     EXPECT_EQ(w.gaugePostep, 3);
     EXPECT_TRUE(OstatnieCzteryWidoczne(w)) << w.logGora;
     EXPECT_TRUE(Pliki().empty());
-    EXPECT_EQ(w.nr, "0");
-    EXPECT_EQ(w.msg, "");
-    const auto sesje = Sesje();
-    ASSERT_EQ(sesje.size(), 1u);
-    EXPECT_EQ(sesje[0].top, 3);
-    EXPECT_EQ(sesje[0].retr, 0);
-    EXPECT_EQ(sesje[0].del, 0);
+    OneCleanSession(w, 3, 0, 0);
     EXPECT_EQ(serwer->Messages().size(), 3u);
 }
 
@@ -147,13 +153,7 @@ TEST_F(MailInTZTest, TwoTitledMessagesSavedAndDeleted) {
     EXPECT_EQ(VL_PAK32::HasloPOP3, "tajne");
     EXPECT_EQ(VL_PAK32::UsuwacZSerwera, "tak");
     EXPECT_EQ(VL_PAK32::KatalogProgramu, win::WindowsPath(FolderProgramu()->Path()));
-    EXPECT_EQ(w.nr, "0");
-    EXPECT_EQ(w.msg, "");
-    const auto sesje = Sesje();
-    ASSERT_EQ(sesje.size(), 1u);
-    EXPECT_EQ(sesje[0].top, 3);
-    EXPECT_EQ(sesje[0].retr, 2);
-    EXPECT_EQ(sesje[0].del, 2);
+    OneCleanSession(w, 3, 2, 2);
     const auto zostaly = serwer->Messages();
     ASSERT_EQ(zostaly.size(), 1u);
     EXPECT_NE(zostaly[0].find("Subject: Inna"), std::string::npos);

@@ -8,6 +8,8 @@
 #include <net/IdMessageParts.h>
 #include <net/ReceivedContent.h>
 
+#include <runtime/FileNames.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -29,8 +31,7 @@ namespace {
 TIdAttachment& TIdAttachment::Create(TIdMessageParts& parts, std::string_view path) {
     auto att = std::make_unique<TIdAttachment>();
     att->m_storedPathName = path;
-    auto cut = path.find_last_of("\\/:");
-    att->m_fileName = std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+    att->m_fileName = rtl::ExtractFileName(path);
     att->SetContentType("application/octet-stream");
     return parts.Add(std::move(att));
 }

@@ -1,4 +1,11 @@
 #include <runtime/Cp1250.h>
+#include <runtime/Utf8.h>
+
+#include <iconv.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
 
 namespace rtl {
 
@@ -30,49 +37,6 @@ std::string cp1250ToUtf8(std::string_view text) {
     for (char c : text)
         appendUtf8(out, cp1250ToUnicode(static_cast<unsigned char>(c)));
     return out;
-}
-
-// Decodes one UTF-8 sequence at `i`; returns false for a malformed one (advancing by one byte).
-static bool decodeUtf8(std::string_view s, std::size_t& i, char32_t& cp) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int extra;
-    char32_t min;
-    if (c < 0x80) {
-        cp = c;
-        ++i;
-        return true;
-    } else if ((c & 0xE0) == 0xC0) {
-        cp = c & 0x1F;
-        extra = 1;
-        min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-        cp = c & 0x0F;
-        extra = 2;
-        min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-        cp = c & 0x07;
-        extra = 3;
-        min = 0x10000;
-    } else {
-        ++i;
-        return false;
-    }
-    if (i + extra >= s.size()) {
-        ++i;
-        return false;
-    }
-    for (int k = 1; k <= extra; ++k) {
-        unsigned char cc = static_cast<unsigned char>(s[i + k]);
-        if ((cc & 0xC0) != 0x80) {
-            ++i;
-            return false;
-        }
-        cp = (cp << 6) | (cc & 0x3F);
-    }
-    i += 1 + extra;
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return false;
-    return true;
 }
 
 static int reverseByte(char32_t cp) {
@@ -115,6 +79,43 @@ bool utf8FitsCp1250(std::string_view text) {
             return false;
     }
     return true;
+}
+
+const CodePageTable* codePageTable(int codePage) {
+    static std::mutex lock;
+    static std::map<int, std::unique_ptr<CodePageTable>> tables;
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = tables.find(codePage);
+    if (found != tables.end())
+        return found->second.get();
+    std::unique_ptr<CodePageTable> table;
+    if (codePage == 1250) {
+        table = std::make_unique<CodePageTable>();
+        for (int b = 0; b < 256; ++b)
+            (*table)[b] = cp1250ToUnicode(static_cast<unsigned char>(b));
+    } else if (codePage != 932 && codePage != 936 && codePage != 949 && codePage != 950 && codePage != 1361 &&
+               codePage > 0 && codePage < 100000) {
+        const std::string name = codePage == 10000 ? "MACINTOSH" : "CP" + std::to_string(codePage);
+        iconv_t cd = iconv_open("UTF-32LE", name.c_str());
+        if (cd != reinterpret_cast<iconv_t>(-1)) {
+            table = std::make_unique<CodePageTable>();
+            for (int b = 0; b < 256; ++b) {
+                char in = static_cast<char>(b);
+                unsigned char out[8] = {};
+                char* inp = &in;
+                char* outp = reinterpret_cast<char*>(out);
+                std::size_t inLeft = 1, outLeft = sizeof out;
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == static_cast<std::size_t>(-1) ||
+                    outLeft != sizeof out - 4)
+                    (*table)[b] = 0xFFFD;
+                else
+                    (*table)[b] = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
+            }
+            iconv_close(cd);
+        }
+    }
+    return (tables[codePage] = std::move(table)).get();
 }
 
 } // namespace rtl

@@ -5,6 +5,7 @@
 #include <vcl/DriveComboBox.h>
 #include <vcl/FileListBox.h>
 
+#include <runtime/FileNames.h>
 #include <runtime/SysUtils.h>
 #include <windows/Windows.h>
 
@@ -65,8 +66,8 @@ std::vector<std::string> steps(const std::string& path) {
 }
 
 std::string lastPart(const std::string& path) {
-    const std::size_t slash = path.find_last_of('\\');
-    return slash == std::string::npos || slash + 1 == path.size() ? path : path.substr(slash + 1);
+    std::string name = rtl::ExtractFileName(path);
+    return name.empty() ? path : name;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <vcl/Label.h>
 #include <vcl/MessageBox.h>
 
+#include <runtime/FileNames.h>
 #include <windows/Windows.h>
 
 #include <cctype>
@@ -71,12 +72,6 @@ std::string trimmed(const std::string& text) {
     if (first == std::string::npos)
         return {};
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// The part after the last separator or drive colon.
-std::string lastComponent(const std::string& path) {
-    const std::size_t at = path.find_last_of("\\/:");
-    return at == std::string::npos ? path : path.substr(at + 1);
 }
 
 } // namespace
@@ -273,7 +268,7 @@ bool TFileDialogForm::accept(const std::string& typed) {
     const win::UINT warning = win::MB_OK | win::MB_ICONWARNING;
     if (hasWildcard(text)) {
         // A mask, perhaps after a folder: open the folder, then list by the mask.
-        const std::string mask = lastComponent(text);
+        const std::string mask = rtl::ExtractFileName(text);
         const std::string folder = text.substr(0, text.size() - mask.size());
         if (!folder.empty() && !DirList->SetDirectory(FileDialogFullPath(folder, DirList->Directory()))) {
             const std::string message = folder + "\n" + win::SysErrorMessage(win::ERROR_PATH_NOT_FOUND);
@@ -290,7 +285,7 @@ bool TFileDialogForm::accept(const std::string& typed) {
             showMask();
         return false;
     }
-    if (!win::IsValidFileName(lastComponent(full))) {
+    if (!win::IsValidFileName(rtl::ExtractFileName(full))) {
         const std::string message = text + "\n" + win::SysErrorMessage(win::ERROR_INVALID_NAME);
         win::MessageBoxA(Handle(), message.c_str(), Caption().c_str(), warning);
         return false;

@@ -4,6 +4,7 @@
 #include <vcl/Application.h>
 
 #include <runtime/Cp1250.h>
+#include <runtime/FileNames.h>
 #include <runtime/SysUtils.h>
 #include <windows/Windows.h>
 
@@ -70,8 +71,8 @@ std::string normalised(const std::string& folder) {
 }
 
 std::string lastPart(const std::string& path) {
-    const std::size_t slash = path.find_last_of('\\');
-    return slash == std::string::npos || slash + 1 == path.size() ? path : path.substr(slash + 1);
+    std::string name = rtl::ExtractFileName(path);
+    return name.empty() ? path : name;
 }
 
 // "/ (C:)", "data (D:)": the host folder's last name and the drive.

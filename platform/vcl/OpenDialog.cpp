@@ -8,25 +8,13 @@
 #include <vcl/FileDialogTexts.h>
 #include <vcl/FilterComboBox.h>
 
+#include <runtime/FileNames.h>
 #include <windows/Windows.h>
 
 #include <algorithm>
 #include <memory>
 
 namespace vcl {
-
-namespace {
-
-// The folder a chosen file lies in ("C:\" for a file in a drive's root).
-std::string folderOf(const std::string& path) {
-    const std::size_t at = path.find_last_of('\\');
-    if (at == std::string::npos)
-        return {};
-    const bool root = at == 2 && path[1] == ':';
-    return path.substr(0, root ? at + 1 : at);
-}
-
-} // namespace
 
 TOpenDialog::TOpenDialog(TComponent* owner) : TComponent(owner) {}
 
@@ -56,10 +44,9 @@ bool TOpenDialog::Execute() {
         form->DirList->SetDirectory(FileDialogFullPath(m_initialDir, form->DirList->Directory()));
     // A proposed name with a folder opens that folder, as far as it exists.
     std::string proposed = m_fileName;
-    if (const std::size_t at = proposed.find_last_of("\\/:"); at != std::string::npos) {
-        const std::string folder = FileDialogFullPath(proposed.substr(0, at + 1), form->DirList->Directory());
-        if (form->DirList->SetDirectory(folder))
-            proposed = proposed.substr(at + 1);
+    if (const std::string path = rtl::ExtractFilePath(proposed); !path.empty()) {
+        if (form->DirList->SetDirectory(FileDialogFullPath(path, form->DirList->Directory())))
+            proposed = rtl::ExtractFileName(proposed);
     }
     if (!proposed.empty())
         form->ProposeName(proposed);
@@ -85,7 +72,7 @@ bool TOpenDialog::Execute() {
     if (m_options.Contains(ofNoChangeDir))
         win::SetCurrentDirectoryA(before.c_str());
     else if (chosen)
-        win::SetCurrentDirectoryA(folderOf(m_fileName).c_str());
+        win::SetCurrentDirectoryA(rtl::ExtractFileDir(m_fileName).c_str());
     Fire(OnClose, this);
     return chosen;
 }

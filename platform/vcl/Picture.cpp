@@ -5,25 +5,17 @@
 #include <vcl/Icon.h>
 #include <vcl/JPEGImage.h>
 
+#include <runtime/FileNames.h>
 #include <runtime/SysUtils.h>
 
 namespace vcl {
 
-namespace {
-// The text after the last dot of the file's name, as written; empty without a dot.
-std::string extensionOf(const std::string& fileName) {
-    const std::size_t nameStart = fileName.find_last_of("\\/:");
-    const std::size_t dot = fileName.rfind('.');
-    if (dot == std::string::npos || (nameStart != std::string::npos && dot < nameStart))
-        return {};
-    return fileName.substr(dot + 1);
-}
-} // namespace
-
 TPicture::~TPicture() = default;
 
 void TPicture::LoadFromFile(const std::string& fileName) {
-    const std::string ext = extensionOf(fileName);
+    std::string ext = rtl::ExtractFileExt(fileName);
+    if (!ext.empty())
+        ext.erase(0, 1); // as written, without its full stop
     const std::string key = rtl::LowerCase(ext);
     std::unique_ptr<TGraphic> graphic;
     if (key == "bmp")

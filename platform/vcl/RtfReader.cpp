@@ -3,60 +3,16 @@
 #include <runtime/Cp1250.h>
 #include <runtime/SysUtils.h>
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <map>
-#include <memory>
-#include <mutex>
 #include <optional>
 
 namespace vcl {
 
 namespace {
 
-using CodeTable = std::array<char32_t, 256>;
-
-// The characters of a single-byte code page, or nullptr when the host's converter lacks it
-// (or the page has characters of two bytes).
-const CodeTable* codeTable(int codePage) {
-    static std::mutex lock;
-    static std::map<int, std::unique_ptr<CodeTable>> tables;
-    std::lock_guard<std::mutex> guard(lock);
-    auto found = tables.find(codePage);
-    if (found != tables.end())
-        return found->second.get();
-    std::unique_ptr<CodeTable> table;
-    if (codePage == 1250) {
-        table = std::make_unique<CodeTable>();
-        for (int b = 0; b < 256; ++b)
-            (*table)[b] = rtl::cp1250ToUnicode(static_cast<unsigned char>(b));
-    } else if (codePage != 932 && codePage != 936 && codePage != 949 && codePage != 950 && codePage != 1361 &&
-               codePage > 0 && codePage < 100000) {
-        const std::string name = codePage == 10000 ? "MACINTOSH" : "CP" + std::to_string(codePage);
-        iconv_t cd = iconv_open("UTF-32LE", name.c_str());
-        if (cd != reinterpret_cast<iconv_t>(-1)) {
-            table = std::make_unique<CodeTable>();
-            for (int b = 0; b < 256; ++b) {
-                char in = static_cast<char>(b);
-                unsigned char out[8] = {};
-                char* inp = &in;
-                char* outp = reinterpret_cast<char*>(out);
-                std::size_t inLeft = 1, outLeft = sizeof out;
-                iconv(cd, nullptr, nullptr, nullptr, nullptr);
-                if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == static_cast<std::size_t>(-1) ||
-                    outLeft != sizeof out - 4)
-                    (*table)[b] = 0xFFFD;
-                else
-                    (*table)[b] = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
-            }
-            iconv_close(cd);
-        }
-    }
-    return (tables[codePage] = std::move(table)).get();
-}
+using CodeTable = rtl::CodePageTable;
 
 // The code page of a font character set; 0 for the ANSI, default and symbol sets, which follow
 // the document's code page.
@@ -187,15 +143,6 @@ class Reader {
     unsigned char peek() const { return static_cast<unsigned char>(m_in[m_pos]); }
     static bool isLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
     static bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-    static int hexValue(unsigned char c) {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
 
     void run() {
         // The signature "{\rtf" opens the document group.
@@ -313,11 +260,11 @@ class Reader {
                 byte(c);
             return;
         case '\'': {
-            int hi = atEnd() ? -1 : hexValue(peek());
+            int hi = atEnd() ? -1 : rtl::HexDigitValue(static_cast<char>(peek()));
             if (hi < 0)
                 return; // a broken escape shows nothing
             ++m_pos;
-            int lo = atEnd() ? -1 : hexValue(peek());
+            int lo = atEnd() ? -1 : rtl::HexDigitValue(static_cast<char>(peek()));
             if (lo < 0)
                 return;
             ++m_pos;
@@ -467,11 +414,11 @@ class Reader {
         } else if (auto f = m_fonts.find(m_state.font); f != m_fonts.end()) {
             codePage = charsetCodePage(f->second.charset);
         }
-        const CodeTable* table = codePage ? codeTable(codePage) : nullptr;
+        const CodeTable* table = codePage ? rtl::codePageTable(codePage) : nullptr;
         if (!table)
-            table = codeTable(m_codePage);
+            table = rtl::codePageTable(m_codePage);
         if (!table)
-            table = codeTable(1250);
+            table = rtl::codePageTable(1250);
         return *table;
     }
 
@@ -610,9 +557,9 @@ class Reader {
 
 TRtfText readPlainText(std::string_view data, int charset) {
     const int codePage = charsetCodePage(charset);
-    const CodeTable* table = codePage ? codeTable(codePage) : nullptr;
+    const CodeTable* table = codePage ? rtl::codePageTable(codePage) : nullptr;
     if (!table)
-        table = codeTable(1250);
+        table = rtl::codePageTable(1250);
     TRtfText out;
     out.Paragraphs.emplace_back();
     std::string* text = nullptr;
@@ -654,10 +601,12 @@ std::string TRtfParagraph::Text() const {
 std::string TRtfText::PlainText() const {
     std::string s;
     for (const TRtfParagraph& p : Paragraphs) {
-        std::string t = p.Text();
-        for (std::size_t at; (at = t.find("\u2028")) != std::string::npos;)
-            t.replace(at, 3, "\n");
-        s += t;
+        // A line separator inside a paragraph ends a line.
+        const std::string t = p.Text();
+        std::size_t from = 0;
+        for (std::size_t at; (at = t.find("\u2028", from)) != std::string::npos; from = at + 3)
+            s.append(t, from, at - from) += '\n';
+        s.append(t, from);
         s += '\n';
     }
     return s;

@@ -4,6 +4,7 @@
 #include "WinInternal.h"
 
 #include <runtime/Cp1250.h>
+#include <runtime/FileNames.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -175,12 +176,9 @@ class Listing {
 };
 
 DWORD Listing::read(std::string_view p, Keep keep, bool& passedOver) {
-    std::size_t cut = p.find_last_of("\\/");
-    if (cut == std::string_view::npos && p.size() >= 2 && p[1] == ':')
-        cut = 1;
-    std::string_view folderPart =
-        cut == std::string_view::npos ? std::string_view(".") : p.substr(0, cut + 1);
-    std::string_view mask = cut == std::string_view::npos ? p : p.substr(cut + 1);
+    const std::string folder = rtl::ExtractFilePath(p);
+    const std::string_view folderPart = folder.empty() ? std::string_view(".") : std::string_view(folder);
+    const std::string mask = rtl::ExtractFileName(p);
     if (mask.empty())
         return ERROR_FILE_NOT_FOUND;
 

@@ -2,6 +2,7 @@
 
 #include "WinInternal.h"
 
+#include <runtime/FileNames.h>
 #include <runtime/SysUtils.h>
 
 #include <algorithm>
@@ -25,21 +26,12 @@ bool isDeviceName(std::string_view name) {
 
 namespace detail {
 
-std::string_view lastComponent(std::string_view windowsPath) {
-    const std::size_t cut = windowsPath.find_last_of("\\/");
-    if (cut != std::string_view::npos)
-        return windowsPath.substr(cut + 1);
-    if (windowsPath.size() >= 2 && windowsPath[1] == ':')
-        return windowsPath.substr(2);
-    return windowsPath;
-}
-
 std::string_view withoutTrailingDotsAndBlanks(std::string_view name) {
     return rtl::TrimRightOf(name, ". ");
 }
 
 DWORD checkNewName(std::string_view windowsPath) {
-    return IsValidFileName(lastComponent(windowsPath)) ? ERROR_SUCCESS : ERROR_INVALID_NAME;
+    return IsValidFileName(rtl::ExtractFileName(windowsPath)) ? ERROR_SUCCESS : ERROR_INVALID_NAME;
 }
 
 } // namespace detail

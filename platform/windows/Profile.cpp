@@ -8,6 +8,7 @@
 
 #include <runtime/Cp1250.h>
 #include <runtime/SysUtils.h>
+#include <runtime/Utf8.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -208,12 +209,10 @@ std::string utf8ToUtf16le(std::string_view text) {
     };
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        const int more = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-        char32_t cp = more == 0 ? b : b & (0x3F >> more);
-        ++i;
-        for (int k = 0; k < more && i < text.size(); ++k, ++i)
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+        // A lone surrogate read from the file goes back as it came.
+        char32_t cp = 0;
+        if (!rtl::decodeUtf8(text, i, cp, true))
+            cp = 0xFFFD;
         if (cp >= 0x10000) {
             unit(0xD800 + ((cp - 0x10000) >> 10));
             unit(0xDC00 + ((cp - 0x10000) & 0x3FF));

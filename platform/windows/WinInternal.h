@@ -45,8 +45,6 @@ std::vector<std::pair<std::string, std::string>> shortNames(std::vector<std::str
 // ERROR_PATH_NOT_FOUND.
 DWORD missingError(const std::string& hostPath);
 
-// The last component of a Windows-form path (after the last "\" or "/", or after "C:").
-std::string_view lastComponent(std::string_view windowsPath);
 // A name as the platform stores it: full stops and blanks at its end dropped.
 std::string_view withoutTrailingDotsAndBlanks(std::string_view name);
 // ERROR_INVALID_NAME when the last component of `windowsPath` is no name a new entry may

@@ -1,6 +1,7 @@
 #include "EntryNames.h"
 
 #include <runtime/Cp1250.h>
+#include <runtime/FileNames.h>
 #include <windows/Windows.h>
 
 #include <dirent.h>
@@ -67,10 +68,10 @@ std::string fileKey(std::string_view windowsPath) {
 
 int findSource(std::string_view windowsPath, const std::unordered_set<std::string>& taken, std::string& host,
                std::string& ownName) {
-    const std::size_t cut = windowsPath.find_last_of("\\:");
-    const std::string_view shown = cut == std::string_view::npos ? windowsPath : windowsPath.substr(cut + 1);
-    std::string folder(cut == std::string_view::npos ? std::string_view(".")
-                                                     : windowsPath.substr(0, cut + 1));
+    const std::string shown = rtl::ExtractFileName(windowsPath);
+    std::string folder = rtl::ExtractFilePath(windowsPath);
+    if (folder.empty())
+        folder = ".";
     const std::string hostFolder = win::HostPath(folder);
     if (hostFolder.empty() || shown.empty())
         return -1;

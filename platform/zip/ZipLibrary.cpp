@@ -7,6 +7,7 @@
 #include "Unpacker.h"
 
 #include <runtime/Cp1250.h>
+#include <runtime/FileNames.h>
 
 #include <mutex>
 #include <unordered_set>
@@ -91,10 +92,7 @@ int zOrderFile(const char* path, const char* name, int storeOnly) {
     if (source == 0)
         return ZIP_BAD_NAME; // every file that the name stands for is queued already
     if (source > 0) {
-        const std::size_t pathCut = file.path.find_last_of("\\:");
-        const std::size_t shownCut = file.name.find_last_of("\\/");
-        const std::string_view shown(file.name.c_str() + (shownCut == std::string::npos ? 0 : shownCut + 1));
-        if (std::string_view(file.path.c_str() + (pathCut == std::string::npos ? 0 : pathCut + 1)) == shown) {
+        if (rtl::ExtractFileName(file.path) == rtl::ExtractFileName(file.name)) {
             const std::size_t entryCut = entryName.rfind('/');
             entryName = entryName.substr(0, entryCut == std::string::npos ? 0 : entryCut + 1) + ownName;
         }

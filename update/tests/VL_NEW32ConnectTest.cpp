@@ -68,6 +68,18 @@ class ConnectTest : public ::testing::Test {
         EXPECT_EQ(vltest::ReadFile(program.File("ox8_news.inf")), kNews);
     }
 
+    // The check from window `w` reached the verdict straight from the host, nothing through the
+    // proxy; then the program closes, leaving `settings` as its settings file.
+    void expectStraightToTheHostThenClose(const std::string& w, int loginsBefore, int downloadsBefore,
+                                          const std::string& proxyLogBefore, const std::string& settings) {
+        expectVerdict(downloadsBefore);
+        EXPECT_EQ(server->Logins(), loginsBefore + 1);
+        EXPECT_EQ(proxy->Log(), proxyLogBefore) << "nothing went through the proxy";
+        ASSERT_TRUE(program.Display().PressKey(w, "alt+k"));
+        EXPECT_TRUE(program.WaitForEnd());
+        EXPECT_EQ(vltest::ReadFile(program.File("vl_new32.ini")), settings);
+    }
+
     static std::unique_ptr<vltest::FtpServer> server;
     static std::unique_ptr<vltest::FtpProxy> proxy;
     New32Program program;
@@ -166,14 +178,9 @@ TEST_F(ConnectTest, UncheckingTheProxyAfterAFailedProxyAttemptGoesStraightToTheH
     ASSERT_TRUE(program.Display().Click(w, box));
     clickNode(w, "page tab", "Co nowego");
     clickNode(w, "push button", "Sprawdź");
-    expectVerdict(downloads);
-    EXPECT_EQ(server->Logins(), logins + 1);
-    EXPECT_EQ(proxy->Log(), proxyLog) << "nothing went through the proxy";
-
-    ASSERT_TRUE(program.Display().PressKey(w, "alt+k"));
-    EXPECT_TRUE(program.WaitForEnd());
-    EXPECT_EQ(vltest::ReadFile(program.File("vl_new32.ini")),
-              "[FTP]\r\nHost=127.0.0.1\r\nHostPort=21\r\nUseProxy=Nie\r\nProxy=\r\nProxyPort=\r\n");
+    expectStraightToTheHostThenClose(
+        w, logins, downloads, proxyLog,
+        "[FTP]\r\nHost=127.0.0.1\r\nHostPort=21\r\nUseProxy=Nie\r\nProxy=\r\nProxyPort=\r\n");
 }
 
 TEST_F(ConnectTest, AnEmptyProxyWithTheBoxCheckedGoesStraightToTheHost) {
@@ -183,13 +190,9 @@ TEST_F(ConnectTest, AnEmptyProxyWithTheBoxCheckedGoesStraightToTheHost) {
         start("[FTP]\r\nHost=127.0.0.1\r\nHostPort=21\r\nUseProxy=Tak\r\nProxy=\r\nProxyPort=2121\r\n");
     ASSERT_NE(w, "");
     clickNode(w, "push button", "Sprawdź");
-    expectVerdict(downloads);
-    EXPECT_EQ(server->Logins(), logins + 1);
-    EXPECT_EQ(proxy->Log(), proxyLog) << "nothing went through the proxy";
-    ASSERT_TRUE(program.Display().PressKey(w, "alt+k"));
-    EXPECT_TRUE(program.WaitForEnd());
-    EXPECT_EQ(vltest::ReadFile(program.File("vl_new32.ini")),
-              "[FTP]\r\nHost=127.0.0.1\r\nHostPort=21\r\nUseProxy=Tak\r\nProxy=\r\nProxyPort=2121\r\n");
+    expectStraightToTheHostThenClose(
+        w, logins, downloads, proxyLog,
+        "[FTP]\r\nHost=127.0.0.1\r\nHostPort=21\r\nUseProxy=Tak\r\nProxy=\r\nProxyPort=2121\r\n");
 }
 
 } // namespace

@@ -33,6 +33,11 @@ class StartTest : public ::testing::Test {
         EXPECT_NE(w, "") << program.Log();
         return w;
     }
+    // The program started beside an Orvena 8; its window once ready.
+    std::string startOrvena8() {
+        program.Write("orv.ini", kOrv);
+        return startAndWait("Wykryj nowości: Orvena 8");
+    }
     void closeWith(const std::string& window, const std::string& key) {
         ASSERT_TRUE(program.Display().PressKey(window, key));
         ASSERT_TRUE(program.WaitForEnd()) << key << " closes the program";
@@ -88,8 +93,7 @@ TEST_F(StartTest, StartedThroughALinkTheLinksFolderIsTheProgramFolder) {
 }
 
 TEST_F(StartTest, ShowsTheInstalledVersionAndSavesTheDefaultsOnAltK) {
-    program.Write("orv.ini", kOrv);
-    const std::string w = startAndWait("Wykryj nowości: Orvena 8");
+    const std::string w = startOrvena8();
     ASSERT_NE(w, "");
     vltest::AccessibleNode host;
     ASSERT_TRUE(program.WaitForNode("text", "ftp.velt.example", &host));
@@ -178,8 +182,7 @@ TEST_F(StartTest, ABadLastUpdReachesTheDefaultErrorDialog) {
 }
 
 TEST_F(StartTest, ScreenshotOfTheSettingsTab) {
-    program.Write("orv.ini", kOrv);
-    const std::string w = startAndWait("Wykryj nowości: Orvena 8");
+    const std::string w = startOrvena8();
     ASSERT_NE(w, "");
     vltest::AccessibleNode tab;
     ASSERT_TRUE(program.WaitForNamed("page tab", "Parametry", &tab));

@@ -1,7 +1,7 @@
 // VELTZip, VELTUnZip and VELTNoFilesInZip as a host calls them, checked with Python's zipfile
 // and Info-ZIP.
 
-#include "HostLibrary.h"
+#include "ZipHost.h"
 #include "PipeBound.h"
 
 #include <runtime/Cp1250.h>
@@ -18,22 +18,10 @@ namespace {
 using hosttest::HostLibrary;
 using rtl::operator""_w;
 
-using ZipFn = std::int32_t VL_LIB32_CALL(const char*, const char*, const char*, std::int32_t, std::int32_t,
-                                         std::int32_t, std::int32_t, std::int32_t*);
-using UnZipFn = std::int32_t VL_LIB32_CALL(const char*, const char*, std::int32_t, std::int32_t, std::int32_t,
-                                           std::int32_t, std::int32_t*);
-using CountFn = std::int32_t VL_LIB32_CALL(const char*);
-
-class ZipExports : public ::testing::Test {
+class ZipExports : public hosttest::ZipHost {
   protected:
-    vltest::TempDir dir{"vlzipx"};
-    vltest::ScopedEnv drives{"VL_DRIVES", "C=" + dir.Path()};
-    HostLibrary lib;
-    ZipFn* VELTZip = lib.Export<ZipFn>("VELTZip");
-    UnZipFn* VELTUnZip = lib.Export<UnZipFn>("VELTUnZip");
-    CountFn* VELTNoFilesInZip = lib.Export<CountFn>("VELTNoFilesInZip");
+    ZipExports() : ZipHost("vlzipx") {}
 
-    std::string host(const std::string& name) const { return dir.File(name); }
     void put(const std::string& name, const std::string& bytes, win::DWORD attributes = win::FILE_ATTRIBUTE_ARCHIVE) {
         std::filesystem::create_directories(std::filesystem::path(host(name)).parent_path());
         vltest::WriteFile(host(name), bytes);

@@ -1,7 +1,7 @@
 // VELTZip and VELTUnZip as a host calls them, on what used to lose files or fill disks: names a
 // code page cannot hold, archives whose directory lies, small disks and many entries.
 
-#include "HostLibrary.h"
+#include "ZipHost.h"
 
 #include <TestSupport.h>
 #include <ZipTool.h>
@@ -22,11 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using hosttest::HostLibrary;
 
-using ZipFn = std::int32_t VL_LIB32_CALL(const char*, const char*, const char*, std::int32_t, std::int32_t,
-                                         std::int32_t, std::int32_t, std::int32_t*);
-using UnZipFn = std::int32_t VL_LIB32_CALL(const char*, const char*, std::int32_t, std::int32_t, std::int32_t,
-                                           std::int32_t, std::int32_t*);
-using CountFn = std::int32_t VL_LIB32_CALL(const char*);
+using hosttest::UnZipFn;
 
 // Every file below `folder` (host names, "/" between folders), sorted.
 std::vector<std::string> FilesBelow(const std::string& folder) {
@@ -39,16 +35,10 @@ std::vector<std::string> FilesBelow(const std::string& folder) {
     return out;
 }
 
-class ZipFaults : public ::testing::Test {
+class ZipFaults : public hosttest::ZipHost {
   protected:
-    vltest::TempDir dir{"vlzipf"};
-    vltest::ScopedEnv drives{"VL_DRIVES", "C=" + dir.Path()};
-    HostLibrary lib;
-    ZipFn* VELTZip = lib.Export<ZipFn>("VELTZip");
-    UnZipFn* VELTUnZip = lib.Export<UnZipFn>("VELTUnZip");
-    CountFn* VELTNoFilesInZip = lib.Export<CountFn>("VELTNoFilesInZip");
+    ZipFaults() : ZipHost("vlzipf") {}
 
-    std::string host(const std::string& name) const { return dir.File(name); }
 
     // An archive written record by record from a JSON recipe (see craft_zip.py).
     void craft(const std::string& name, const std::string& recipe) {

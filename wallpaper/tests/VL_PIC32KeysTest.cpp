@@ -24,9 +24,7 @@ class KeysTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(program.Display().Started()) << program.Display().Why();
-        program.MakeFolder("Tapety");
-        program.Picture("Tapety/las.bmp", "-size 800x600 xc:navy");
-        program.Picture("Tapety/morze.jpg", "-size 300x200 xc:lime");
+        program.TwoPictures();
         ASSERT_TRUE(program.Start()) << program.Log();
     }
 

@@ -40,9 +40,7 @@ class ListSelectionTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(program.Display().Started()) << program.Display().Why();
-        program.MakeFolder("Tapety");
-        program.Picture("Tapety/las.bmp", "-size 800x600 xc:navy");
-        program.Picture("Tapety/morze.jpg", "-size 300x200 xc:lime");
+        program.TwoPictures();
         std::filesystem::create_directories(program.RegistryFolder());
         vltest::WriteFile(program.RegistryFile(), kRegistryBefore);
         ASSERT_TRUE(program.Start()) << program.Log();
@@ -66,6 +64,23 @@ class ListSelectionTest : public ::testing::Test {
         return found;
     }
 
+    // A press with `button` (holding `holding`) in the middle of the list's line that shows
+    // `name`; `pressed` is false when the line or the press did not come.
+    struct LinePress {
+        vltest::AccessibleNode line;
+        int x = 0, y = 0;
+        bool pressed = false;
+    };
+    LinePress pressOnLine(const std::string& name, int button, const std::string& holding = "") {
+        LinePress press{line(name)};
+        if (press.line.width <= 0)
+            return press;
+        press.x = press.line.x + press.line.width / 2;
+        press.y = press.line.y + press.line.height / 2;
+        press.pressed = program.Display().PressButton(program.MainWindow(), press.x, press.y, button, holding);
+        return press;
+    }
+
     // The registry file once the program has written it.
     std::string storedRegistry() const {
         vltest::WaitUntil([&] { return vltest::ReadFile(program.RegistryFile()) != kRegistryBefore; }, 10000);
@@ -82,11 +97,9 @@ TEST_F(ListSelectionTest, CtrlSpaceLeavesThePictureToBeStored) {
 }
 
 TEST_F(ListSelectionTest, ARightPressOpensTheMenuOnThePictureShown) {
-    const vltest::AccessibleNode morze = line("morze.jpg");
-    ASSERT_GT(morze.width, 0);
-    const int x = morze.x + morze.width / 2, y = morze.y + morze.height / 2;
-    ASSERT_TRUE(program.Display().PressButton(program.MainWindow(), x, y, 3));
-    ASSERT_TRUE(program.Display().ReleaseButton(x, y, 3));
+    const LinePress morze = pressOnLine("morze.jpg", 3);
+    ASSERT_TRUE(morze.pressed);
+    ASSERT_TRUE(program.Display().ReleaseButton(morze.x, morze.y, 3));
     ASSERT_TRUE(vltest::WaitUntil([&] { return program.Display().VisibleWindows(program.Pid()).size() > 1; }, 10000,
                                   50));
     ASSERT_TRUE(program.Display().PressKeyOnFocus("u")); // "&Ustaw jako tapetę"
@@ -95,26 +108,22 @@ TEST_F(ListSelectionTest, ARightPressOpensTheMenuOnThePictureShown) {
 }
 
 TEST_F(ListSelectionTest, APressOnALineReleasedOutsideTheListShowsItsPicture) {
-    const vltest::AccessibleNode morze = line("morze.jpg");
-    ASSERT_GT(morze.width, 0);
-    const int x = morze.x + morze.width / 2, y = morze.y + morze.height / 2;
-    ASSERT_TRUE(program.Display().PressButton(program.MainWindow(), x, y, 1));
+    const LinePress morze = pressOnLine("morze.jpg", 1);
+    ASSERT_TRUE(morze.pressed);
     // Over the thumbnail, right of the list.
-    ASSERT_TRUE(program.Display().ReleaseButton(morze.x + morze.width + 60, y, 1));
+    ASSERT_TRUE(program.Display().ReleaseButton(morze.line.x + morze.line.width + 60, morze.y, 1));
     ASSERT_TRUE(program.WaitForCaption(kMorze)) << program.Caption();
     ASSERT_TRUE(program.Press({"ctrl+u"}));
     EXPECT_EQ(storedRegistry(), registryWith(program.File("Tapety/morze.jpg")));
 }
 
 TEST_F(ListSelectionTest, CtrlClickOnThePictureAndAClickBelowTheLastLineLeaveItShown) {
-    const vltest::AccessibleNode las = line("las.bmp");
-    ASSERT_GT(las.width, 0);
-    const int x = las.x + las.width / 2, y = las.y + las.height / 2;
-    ASSERT_TRUE(program.Display().PressButton(program.MainWindow(), x, y, 1, "ctrl"));
-    ASSERT_TRUE(program.Display().ReleaseButton(x, y, 1));
-    const int below = y + 8 * las.height; // the list holds two lines
-    ASSERT_TRUE(program.Display().PressButton(program.MainWindow(), x, below, 1));
-    ASSERT_TRUE(program.Display().ReleaseButton(x, below, 1));
+    const LinePress las = pressOnLine("las.bmp", 1, "ctrl");
+    ASSERT_TRUE(las.pressed);
+    ASSERT_TRUE(program.Display().ReleaseButton(las.x, las.y, 1));
+    const int below = las.y + 8 * las.line.height; // the list holds two lines
+    ASSERT_TRUE(program.Display().PressButton(program.MainWindow(), las.x, below, 1));
+    ASSERT_TRUE(program.Display().ReleaseButton(las.x, below, 1));
     ASSERT_TRUE(program.Press({"ctrl+u"}));
     EXPECT_EQ(storedRegistry(), registryWith(program.File("Tapety/las.bmp")));
     EXPECT_EQ(program.Caption(), kLas);

@@ -51,9 +51,7 @@ TEST(WallpaperTest, CtrlUAndTheContextMenuStoreThePictureAndTellGSettings) {
         GTEST_SKIP() << "needs gsettings-desktop-schemas";
     Pic32Program program;
     ASSERT_TRUE(program.Display().Started()) << program.Display().Why();
-    program.MakeFolder("Tapety");
-    program.Picture("Tapety/las.bmp", "-size 800x600 xc:navy");
-    program.Picture("Tapety/morze.jpg", "-size 300x200 xc:lime");
+    program.TwoPictures();
     // A name that makes the path as long as Windows allows (259 characters and the zero).
     const std::size_t prefix = windowsPath(program.File("Tapety/")).size();
     ASSERT_LT(prefix, 259u - 8);

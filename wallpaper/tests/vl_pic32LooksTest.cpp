@@ -1,8 +1,7 @@
 // How the two windows look on the offscreen platform: an icon of each window's own, the folder
 // list in whole lines, the menu's separator and bar, the file list's rows.
 
-#include "vl_pic32Main.h"
-#include "vl_pic32View.h"
+#include "BrowsingForms.h"
 
 #include <vcl/Application.h>
 #include <vcl/Graphic.h>
@@ -33,19 +32,10 @@ class LooksTest : public ::testing::Test {
             dir.MakeFolder("pics/folder" + std::to_string(100 + i));
             vltest::WriteFile(dir.File("pics/p" + std::to_string(100 + i) + ".bmp"), "x");
         }
-        Application->SetTitle("vl_pic32");
-        Application->CreateForm(ImageForm);
-        Application->CreateForm(ViewForm);
-        ImageForm->DirectoryListBox1->SetDirectory(dir.File("pics"));
+        pic32test::CreateBrowsingForms(dir.File("pics"));
         ImageForm->Show();
     }
-    void TearDown() override {
-        Application->ResetForTesting();
-        ImageForm = nullptr;
-        ViewForm = nullptr;
-        if (::chdir("/") != 0)
-            ADD_FAILURE() << "chdir";
-    }
+    void TearDown() override { pic32test::DestroyBrowsingForms(); }
 
     vltest::TempDir dir{"vlpic32looks"};
 };

@@ -1,8 +1,7 @@
 // The browsing window on the offscreen platform: the states after start and after each kind
 // of selection, the key table, the boxes when nothing is loaded, the wallpaper call.
 
-#include "vl_pic32Main.h"
-#include "vl_pic32View.h"
+#include "BrowsingForms.h"
 
 #include <vcl/Application.h>
 #include <vcl/testing/MessageBoxResponder.h>
@@ -35,19 +34,9 @@ class ImageFormTest : public ::testing::Test {
                                   .c_str()),
                   0);
         vltest::WriteFile(dir.File("pics/notatka.txt"), "x");
-        Application->SetTitle("vl_pic32");
-        Application->CreateForm(ImageForm);
-        Application->CreateForm(ViewForm);
-        ImageForm->DirectoryListBox1->SetDirectory(dir.File("pics"));
+        pic32test::CreateBrowsingForms(dir.File("pics"));
     }
-    void TearDown() override {
-        Application->ResetForTesting();
-        ImageForm = nullptr;
-        ViewForm = nullptr;
-        // The folder list made the picture folder current; it goes with the test.
-        if (::chdir("/") != 0)
-            ADD_FAILURE() << "chdir";
-    }
+    void TearDown() override { pic32test::DestroyBrowsingForms(); }
     void select(const std::string& name) {
         TFileListBox* list = ImageForm->FileListBox1;
         const int index = list->Items().IndexOf(name);

@@ -2,9 +2,7 @@
 // the older copy's mode, the umask for a new one, a link at the target written through, and no
 // leftover of a download that was killed.
 
-#include <net/NMFTP.h>
-
-#include <FtpServer.h>
+#include "NewsFtpFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,24 +17,8 @@ using Names = std::vector<std::string>;
 
 namespace {
 
-const std::string kNews = "[Program]\r\nWersja=8.1\r\nLastUpd=2026/12/01\r\n";
-
-struct FtpFile : ::testing::Test {
-    void SetUp() override {
-        VLTEST_PRIVATE_NETWORK();
-        server = std::make_unique<vltest::FtpServer>();
-        ASSERT_TRUE(server->Started()) << server->Log();
-        server->AddFile("pub/news/ox8_news.inf", kNews);
-        ftp.SetHost("127.0.0.1");
-        ftp.SetUserID("anonymous");
-        ftp.SetPassword("serwis@example.com");
-        ftp.SetTimeOut(5000);
-    }
-    std::unique_ptr<vltest::FtpServer> server;
-    TNMFTP ftp;
-    vltest::TempDir dir;
-    std::string local = dir.File("ox8_news.inf");
-};
+using vltest::kNews;
+using FtpFile = vltest::NewsFtpFixture;
 
 struct ModeCase {
     const char* what;

@@ -7,7 +7,7 @@
 
 #include <runtime/MessagePump.h>
 
-#include <FtpServer.h>
+#include "NewsFtpFixture.h"
 #include <HostileFtpServer.h>
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ using vltest::FtpMisbehaviour;
 
 namespace {
 
-const std::string kNews = "[Program]\r\nWersja=8.1\r\nLastUpd=2026/12/01\r\n";
+using vltest::kNews;
 
 // Records every notification as one line; consecutive progress notifications count as one.
 struct Recorder {
@@ -64,22 +64,11 @@ struct Recorder {
 
 using Events = std::vector<std::string>;
 
-struct FtpFixture : ::testing::Test {
+struct FtpFixture : vltest::NewsFtpFixture {
     void SetUp() override {
-        VLTEST_PRIVATE_NETWORK();
-        server = std::make_unique<vltest::FtpServer>();
-        ASSERT_TRUE(server->Started()) << server->Log();
-        server->AddFile("pub/news/ox8_news.inf", kNews);
-        ftp.SetHost("127.0.0.1");
-        ftp.SetUserID("anonymous");
-        ftp.SetPassword("serwis@example.com");
-        ftp.SetTimeOut(5000);
+        vltest::NewsFtpFixture::SetUp();
         ftp.SetReportLevel(1);
     }
-    std::unique_ptr<vltest::FtpServer> server;
-    TNMFTP ftp;
-    vltest::TempDir dir;
-    std::string local = dir.File("ox8_news.inf");
     Recorder rec{ftp, local};
 };
 
@@ -346,6 +335,14 @@ TEST_F(FtpFixture, AbortFromTheProgressHandlerWritesNoFileAndKeepsTheSession) {
 
 // ---- Servers that misbehave -----------------------------------------------------------------
 
+// A client aimed at a scripted peer on loopback, logging in as `user` where one is given.
+void aimAt(TNMFTP& f, const vltest::HostileFtpServer& peer, const char* user = nullptr) {
+    f.SetHost("127.0.0.1");
+    f.SetPort(peer.Port());
+    if (user)
+        f.SetUserID(user);
+}
+
 TEST(FtpHostile, BrokenGreetingsFailWithinTimeOut) {
     struct Case {
         FtpMisbehaviour how;
@@ -359,8 +356,7 @@ TEST(FtpHostile, BrokenGreetingsFailWithinTimeOut) {
         vltest::HostileFtpServer peer(c.how);
         TNMFTP f;
         Recorder r(f);
-        f.SetHost("127.0.0.1");
-        f.SetPort(peer.Port());
+        aimAt(f, peer);
         f.SetTimeOut(700);
         const auto start = std::chrono::steady_clock::now();
         try {
@@ -397,8 +393,7 @@ TEST(FtpHostile, BrokenTransfersKeepTheOlderCopyAndCloseTheSession) {
         TNMFTP f;
         Recorder r(f);
         f.OnHostResolved = nullptr;
-        f.SetHost("127.0.0.1");
-        f.SetPort(peer.Port());
+        aimAt(f, peer);
         f.SetTimeOut(700);
         f.Connect();
         f.Mode(tmImage);
@@ -443,8 +438,7 @@ TEST(FtpHostile, ARequestPumpedDuringAWaitEndsItAtOnce) {
         vltest::WriteFile(local, "older copy");
         TNMFTP f;
         Recorder r(f);
-        f.SetHost("127.0.0.1");
-        f.SetPort(peer.Port());
+        aimAt(f, peer);
         f.SetTimeOut(30000);
         f.Connect();
         f.Mode(tmImage);
@@ -483,8 +477,7 @@ TEST(FtpHostile, TransferShortOfTheAnnouncedSizeIsNoSuccess) {
     vltest::WriteFile(local, "older copy");
     TNMFTP f;
     Recorder r(f, local);
-    f.SetHost("127.0.0.1");
-    f.SetPort(peer.Port());
+    aimAt(f, peer);
     f.Connect();
     f.Mode(tmAscii); // sizes announced in ASCII mode need not match
     f.Download("a", local);
@@ -504,9 +497,7 @@ TEST(FtpHostile, BinaryModeRefusedIsUnsupportedFirst) {
     vltest::HostileFtpServer peer(FtpMisbehaviour::RefusesBinary);
     TNMFTP f;
     Recorder r(f);
-    f.SetHost("127.0.0.1");
-    f.SetPort(peer.Port());
-    f.SetUserID("anonymous");
+    aimAt(f, peer, "anonymous");
     f.SetPassword("serwis@example.com");
     f.SetReportLevel(16);
     f.Connect();
@@ -528,9 +519,7 @@ TEST(FtpHostile, UnrequestedRepliesEndTheSessionAsAProtocolError) {
     vltest::HostileFtpServer peer(FtpMisbehaviour::StreamsReplies);
     TNMFTP f;
     Recorder r(f);
-    f.SetHost("127.0.0.1");
-    f.SetPort(peer.Port());
-    f.SetUserID("anonymous");
+    aimAt(f, peer, "anonymous");
     f.Connect();
     auto e = expectThrow<EIdProtocolReplyError>([&] { f.Mode(tmImage); });
     EXPECT_EQ(e.ReplyErrorCode(), 0);

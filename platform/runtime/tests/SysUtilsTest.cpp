@@ -121,6 +121,14 @@ TEST(SysUtils, TrimOfAGivenSet) {
     EXPECT_EQ(TrimLeftOf(line, " ").data(), line.data() + 2);
 }
 
+TEST(SysUtils, HexDigitValue) {
+    const std::pair<char, int> cases[] = {{'0', 0},  {'9', 9},  {'a', 10}, {'f', 15},  {'A', 10},
+                                          {'F', 15}, {'g', -1}, {'G', -1}, {'/', -1},  {':', -1},
+                                          {'@', -1}, {'`', -1}, {' ', -1}, {'\0', -1}, {'\xB9', -1}};
+    for (const auto& [c, value] : cases)
+        EXPECT_EQ(HexDigitValue(c), value) << int(c);
+}
+
 TEST(SysUtils, StrToInt) {
     struct Case {
         const char* text;

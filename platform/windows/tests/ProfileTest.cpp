@@ -322,7 +322,8 @@ TEST_F(Profile, FullDiskLeavesTheOldFileWhole) {
 }
 
 // A file in UTF-16 with its byte-order mark stays UTF-16: a value is read in Windows-1250 and
-// a record written into it is UTF-16 too, every character the code page lacks kept.
+// a record written into it is UTF-16 too, every character the code page lacks kept (a lone
+// surrogate too).
 TEST_F(Profile, Utf16FileIsReadAndWrittenAsUtf16) {
     auto utf16 = [](std::u16string_view text) {
         std::string bytes = "\xFF\xFE";
@@ -332,15 +333,16 @@ TEST_F(Profile, Utf16FileIsReadAndWrittenAsUtf16) {
         }
         return bytes;
     };
-    dir.Write("u.ini", utf16(u"[Eksport_TRN]\r\nKatalog_TRN=C:\\Przes\u0142ki\r\nUwaga=\u65E5\u672C\r\n"));
+    dir.Write("u.ini", utf16(u"[Eksport_TRN]\r\nKatalog_TRN=C:\\Przes\u0142ki\r\n"
+                             u"Uwaga=\u65E5\u672C\U0001F600 \xD800\r\n"));
     EXPECT_EQ(readIni("Eksport_TRN", "Katalog_TRN", "brak", 2048, "C:\\u.ini"), "C:\\Przesłki"_w);
     EXPECT_EQ(readIni(nullptr, nullptr, "", 2048, "C:\\u.ini"), std::string("Eksport_TRN\0", 12));
 
     ASSERT_TRUE(win::WritePrivateProfileStringA("Error", "Nr", "-1", "C:\\u.ini"));
     ASSERT_TRUE(win::WritePrivateProfileStringA("Error", "Msg", "Błąd"_w.c_str(), "C:\\u.ini"));
-    EXPECT_EQ(dir.Read("u.ini"),
-              utf16(u"[Eksport_TRN]\r\nKatalog_TRN=C:\\Przes\u0142ki\r\nUwaga=\u65E5\u672C\r\n"
-                    u"[Error]\r\nNr=-1\r\nMsg=B\u0142\u0105d\r\n"));
+    EXPECT_EQ(dir.Read("u.ini"), utf16(u"[Eksport_TRN]\r\nKatalog_TRN=C:\\Przes\u0142ki\r\n"
+                                       u"Uwaga=\u65E5\u672C\U0001F600 \xD800\r\n"
+                                       u"[Error]\r\nNr=-1\r\nMsg=B\u0142\u0105d\r\n"));
     EXPECT_EQ(readIni("Error", "Msg", "", 2048, "C:\\u.ini"), "Błąd"_w);
 }
 

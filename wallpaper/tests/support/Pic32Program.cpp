@@ -23,6 +23,12 @@ void Pic32Program::Picture(const std::string& name, const std::string& arguments
         throw std::runtime_error("ImageMagick did not write " + name);
 }
 
+void Pic32Program::TwoPictures() const {
+    MakeFolder("Tapety");
+    Picture("Tapety/las.bmp", "-size 800x600 xc:navy");
+    Picture("Tapety/morze.jpg", "-size 300x200 xc:lime");
+}
+
 bool Pic32Program::Start() {
     // The pointer starts in the middle of the screen, over the file list, whose tooltip would
     // show as a window of its own.

@@ -28,6 +28,9 @@ class Pic32Program : public vltest::ProgramUnderTest {
 
     // A picture made by ImageMagick: `convert <arguments> <file>`.
     void Picture(const std::string& name, const std::string& arguments) const;
+    // The folder "Tapety" with las.bmp (800 x 600, navy) and morze.jpg (300 x 200, lime), the
+    // pair most tests browse.
+    void TwoPictures() const;
 
     // Starts the program and waits for the browsing window ("VELT: ..."); false when the
     // display or the window did not come.

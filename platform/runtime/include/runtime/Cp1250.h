@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include <runtime/Utf8.h>
+
 namespace rtl {
 
 namespace detail {
@@ -67,28 +69,9 @@ template <std::size_t N> consteval Cp1250Text<N> toCp1250(const Utf8Literal<N>& 
     std::size_t i = 0;
     const std::size_t len = N - 1;
     while (i < len) {
-        unsigned char c = static_cast<unsigned char>(in.bytes[i]);
         char32_t cp = 0;
-        int extra = 0;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F;
-            extra = 1;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F;
-            extra = 2;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07;
-            extra = 3;
-        } else {
+        if (!decodeUtf8(std::string_view(in.bytes, len), i, cp))
             notInWindows1250(); // malformed UTF-8
-        }
-        if (extra > 0 && i + extra >= len)
-            notInWindows1250(); // truncated sequence
-        for (int k = 1; k <= extra; ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(in.bytes[i + k]) & 0x3F);
-        i += 1 + extra;
         int b = byteForCodePoint(cp);
         if (b < 0)
             notInWindows1250(); // the character has no Windows-1250 byte
@@ -130,6 +113,13 @@ char32_t cp1250ToUnicode(unsigned char b);
 
 // Appends the UTF-8 form of one code point.
 void appendUtf8(std::string& out, char32_t cp);
+
+// The characters of the 256 bytes of a single-byte code page: 1250 as above, the others as the
+// host's converter knows them (10000 is the Macintosh page), U+FFFD for a byte it leaves
+// undefined; nullptr for a page the host lacks or one with characters of two bytes. Each table
+// is built once and shared by every thread.
+using CodePageTable = std::array<char32_t, 256>;
+const CodePageTable* codePageTable(int codePage);
 
 namespace detail {
 inline constexpr std::array<unsigned char, 256> kUpper = {

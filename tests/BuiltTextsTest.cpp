@@ -86,10 +86,22 @@ TEST(BuiltTexts, FindsALetterWrittenAsUtf8) {
         std::string data;
         std::vector<std::string> found;
     } cases[] = {
-        {std::string("Przerwano po\xC5\x82\xC4\x85" "czenie\0", 23), {"Przerwano po\xC5\x82\xC4\x85" "czenie"}},
-        {std::string("Przerwano po\xB3\xB9" "czenie\0B\xB3\xB9" "d\0", 26), {}}, // Windows-1250
-        {std::string("\x01\xC5\x82\x02\0", 5), {}},                               // binary data, no text
-        {std::string("x\0Zako\xC5\x84" "czono\0", 14), {"Zako\xC5\x84" "czono"}},
+        {std::string("Przerwano po\xC5\x82\xC4\x85"
+                     "czenie\0",
+                     23),
+         {"Przerwano po\xC5\x82\xC4\x85"
+          "czenie"}},
+        {std::string("Przerwano po\xB3\xB9"
+                     "czenie\0B\xB3\xB9"
+                     "d\0",
+                     26),
+         {}},                                       // Windows-1250
+        {std::string("\x01\xC5\x82\x02\0", 5), {}}, // binary data, no text
+        {std::string("x\0Zako\xC5\x84"
+                     "czono\0",
+                     14),
+         {"Zako\xC5\x84"
+          "czono"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(misencodedTexts(c.data), c.found);

@@ -33,7 +33,8 @@ std::string ScreenshotFolder(const std::string& program) {
 }
 
 ProgramUnderTest::ProgramUnderTest(const std::string& program, const VirtualDisplay::Options& options)
-    : m_program(program), m_dir(folderPrefix(program)), m_display(options), m_logFile(m_dir.File("program.log")) {
+    : m_program(program), m_dir(folderPrefix(program)), m_display(options),
+      m_logFile(m_dir.File("program.log")) {
     std::filesystem::copy_file(binFolder() / program, m_dir.File(program));
     ::chmod(m_dir.File(program).c_str(), 0755);
 }
@@ -58,8 +59,8 @@ bool ProgramUnderTest::Launch(const std::vector<std::string>& extraEnv, const st
     std::vector<std::string> env = m_display.ProgramEnvironment();
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     m_logFile = logFile;
-    m_process = std::make_unique<ChildProcess>(std::vector<std::string>{path.empty() ? m_dir.File(m_program) : path},
-                                               m_logFile, env);
+    m_process = std::make_unique<ChildProcess>(
+        std::vector<std::string>{path.empty() ? m_dir.File(m_program) : path}, m_logFile, env);
     return true;
 }
 
@@ -113,7 +114,8 @@ bool ProgramUnderTest::WaitForNamed(const std::string& role, const std::string& 
         timeoutMs, 200);
 }
 
-std::optional<AccessibleNode> ProgramUnderTest::Named(const std::string& role, const std::string& name) const {
+std::optional<AccessibleNode> ProgramUnderTest::Named(const std::string& role,
+                                                      const std::string& name) const {
     for (AccessibleNode& n : Tree())
         if (n.role == role && n.name == name)
             return n;

@@ -59,8 +59,8 @@ pid_t startXvfb(int number) {
         int devnull = ::open("/dev/null", O_RDWR);
         ::dup2(devnull, 1);
         ::dup2(devnull, 2);
-        ::execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten",
-                 "tcp", static_cast<char*>(nullptr));
+        ::execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", "3", "-screen", "0", "1024x768x24",
+                 "-nolisten", "tcp", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(fds[1]);
@@ -149,8 +149,9 @@ VirtualDisplay::VirtualDisplay(const Options& options) {
                 m_wm = std::make_unique<ChildProcess>(wm, m_wmFolder + "/openbox.log",
                                                       std::vector<std::string>{display});
             // Each look bounded: a server busy starting can leave xprop waiting for long.
-            return RunProgram({"/usr/bin/timeout", "5", "/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"},
-                              &lastLook, {display}) == 0 &&
+            return RunProgram(
+                       {"/usr/bin/timeout", "5", "/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"},
+                       &lastLook, {display}) == 0 &&
                    lastLook.find("window id") != std::string::npos;
         },
         // A machine busy with other tests can take long to start it.
@@ -219,8 +220,8 @@ bool VirtualDisplay::PressButton(const std::string& window, int x, int y, int bu
 }
 
 bool VirtualDisplay::ReleaseButton(int x, int y, int button) const {
-    return xdotool({"mousemove", std::to_string(x), std::to_string(y), "mouseup", std::to_string(button)}, nullptr) ==
-           0;
+    return xdotool({"mousemove", std::to_string(x), std::to_string(y), "mouseup", std::to_string(button)},
+                   nullptr) == 0;
 }
 
 std::vector<std::string> VirtualDisplay::VisibleWindows(pid_t pid) const {
@@ -314,8 +315,9 @@ bool VirtualDisplay::activate(const std::string& window) const {
     // each wait is bounded and the request sent again until the window takes the focus.
     return WaitUntil(
         [&] {
-            return RunProgram({"/usr/bin/timeout", "5", "/usr/bin/xdotool", "windowactivate", "--sync", window},
-                              nullptr, {"DISPLAY=" + m_name}) == 0;
+            return RunProgram(
+                       {"/usr/bin/timeout", "5", "/usr/bin/xdotool", "windowactivate", "--sync", window},
+                       nullptr, {"DISPLAY=" + m_name}) == 0;
         },
         20000, 200);
 }
@@ -373,7 +375,8 @@ bool VirtualDisplay::Geometry(const std::string& window, WindowGeometry* geometr
             continue;
         const std::string name = line.substr(0, eq);
         const int value = std::atoi(line.c_str() + eq + 1);
-        for (auto [key, field] : {std::pair{"X", &g.x}, {"Y", &g.y}, {"WIDTH", &g.width}, {"HEIGHT", &g.height}})
+        for (auto [key, field] :
+             {std::pair{"X", &g.x}, {"Y", &g.y}, {"WIDTH", &g.width}, {"HEIGHT", &g.height}})
             if (name == key) {
                 *field = value;
                 ++found;

@@ -71,7 +71,8 @@ class VirtualDisplay {
     // Activates the window, moves the pointer to (x, y) of the screen and presses `button`
     // (1 left, 2 middle, 3 right) without releasing it, with the modifier key `holding`
     // ("ctrl", xdotool's name) held during the press when one is given.
-    bool PressButton(const std::string& window, int x, int y, int button = 1, const std::string& holding = "") const;
+    bool PressButton(const std::string& window, int x, int y, int button = 1,
+                     const std::string& holding = "") const;
     // Moves the pointer to (x, y) of the screen and releases `button` there.
     bool ReleaseButton(int x, int y, int button = 1) const;
     // Presses the key on whatever window has the focus, activating none.

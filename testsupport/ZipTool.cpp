@@ -45,7 +45,8 @@ ZipListing ListZip(const std::string& archivePath) {
         std::vector<std::string> f = fields(line);
         if (f.size() == 7 && f[0] == "entry") {
             listing.entries.push_back({PercentDecode(f[1]), std::stoi(f[2]), std::stoi(f[3]),
-                                       std::stoull(f[4]), f[5], static_cast<std::uint32_t>(std::stoul(f[6]))});
+                                       std::stoull(f[4]), f[5],
+                                       static_cast<std::uint32_t>(std::stoul(f[6]))});
         } else if (f.size() == 2 && f[0] == "zip64") {
             listing.zip64 = f[1] == "1";
         } else if (f.size() == 2 && f[0] == "test") {

@@ -51,9 +51,8 @@ std::string FullFolderPath(const std::string& dir, const std::string& current) {
     if (hasDriveLetter(dir)) {
         if (dir.size() > 2 && isSeparator(dir[2]))
             return dir;
-        const bool sameDrive =
-            currentHasDrive && std::toupper(static_cast<unsigned char>(dir[0])) ==
-                                   std::toupper(static_cast<unsigned char>(current[0]));
+        const bool sameDrive = currentHasDrive && std::toupper(static_cast<unsigned char>(dir[0])) ==
+                                                      std::toupper(static_cast<unsigned char>(current[0]));
         return inFolder(sameDrive ? current : dir.substr(0, 2) + "\\", dir.substr(2));
     }
     if (isSeparator(dir[0])) {

@@ -66,7 +66,8 @@ std::int32_t Random(std::int32_t range) {
     // The draw comes from this call's own step, whatever other threads store meanwhile.
     const std::uint32_t seed = RandSeed.load() * 0x08088405u + 1;
     RandSeed.store(seed);
-    return static_cast<std::int32_t>((static_cast<std::uint64_t>(seed) * static_cast<std::uint32_t>(range)) >> 32);
+    return static_cast<std::int32_t>((static_cast<std::uint64_t>(seed) * static_cast<std::uint32_t>(range)) >>
+                                     32);
 }
 
 std::string HexName(std::int32_t number) {

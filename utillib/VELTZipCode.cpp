@@ -137,8 +137,8 @@ void ZipProgressCallback() {
     Guarded([] {
         ziplib::zGetRunTimeInfo(&FilesDone, &BytesDone);
         if (ZipWindow)
-            ZipWindow->ShowProgress(
-                BytesDone, ProgressText(Percentage(BytesDone, TotalBytes, FilesDone >= JobFiles)));
+            ZipWindow->ShowProgress(BytesDone,
+                                    ProgressText(Percentage(BytesDone, TotalBytes, FilesDone >= JobFiles)));
     });
 }
 
@@ -205,8 +205,8 @@ std::int32_t Zip(const char* SourceMask, const char* ZipName, const char* Attrib
             continue;
         ++JobFiles;
         // The size from the file system, without reading the file.
-        win::HANDLE file = win::CreateFileA(path.c_str(), 0, win::FILE_SHARE_READ, nullptr, win::OPEN_EXISTING,
-                                            win::FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        win::HANDLE file = win::CreateFileA(path.c_str(), 0, win::FILE_SHARE_READ, nullptr,
+                                            win::OPEN_EXISTING, win::FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
         if (file != win::INVALID_HANDLE_VALUE) {
             TotalBytes = static_cast<std::int32_t>(static_cast<std::uint32_t>(TotalBytes) +
                                                    win::GetFileSize(file, nullptr));

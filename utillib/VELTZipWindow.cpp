@@ -6,7 +6,6 @@
 #include <runtime/Cp1250.h>
 #include <vcl/Application.h>
 
-
 namespace VL_LIB32 {
 
 using namespace vcl;

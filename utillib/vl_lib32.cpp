@@ -7,10 +7,10 @@
 
 #include <runtime/Export.h>
 #include <vcl/BrowseForFolderForm.h>
-#include <windows/ErrorMode.h>
 #include <vcl/OpenDialog.h>
 #include <vcl/OpenPictureDialog.h>
 #include <vcl/SaveDialog.h>
+#include <windows/ErrorMode.h>
 #include <windows/LZExpand.h>
 #include <windows/Windows.h>
 
@@ -58,7 +58,8 @@ namespace {
 class ThreadBuffers {
   public:
     ThreadBuffers() {
-        m_ready = ::pthread_key_create(&m_key, [](void* buffer) { delete[] static_cast<char*>(buffer); }) == 0;
+        m_ready =
+            ::pthread_key_create(&m_key, [](void* buffer) { delete[] static_cast<char*>(buffer); }) == 0;
     }
     ~ThreadBuffers() {
         if (!m_ready)
@@ -348,7 +349,8 @@ VL_EXPORT const char* VL_STDCALL SelectFolderExt(const char* InitialDir) {
     });
 }
 
-VL_EXPORT const char* VL_STDCALL SelectFileOpen(const char* Title, const char* Filter, const char* InitialDir) {
+VL_EXPORT const char* VL_STDCALL SelectFileOpen(const char* Title, const char* Filter,
+                                                const char* InitialDir) {
     return Guarded<const char*>("", [&] {
         auto dialog = std::make_unique<vcl::TOpenDialog>(nullptr);
         dialog->SetTitle(std::string(TextArg(Title)));
@@ -361,7 +363,8 @@ VL_EXPORT const char* VL_STDCALL SelectFileOpen(const char* Title, const char* F
     });
 }
 
-VL_EXPORT const char* VL_STDCALL SelectFileSaveAs(const char* Title, const char* FileName, const char* InitialDir) {
+VL_EXPORT const char* VL_STDCALL SelectFileSaveAs(const char* Title, const char* FileName,
+                                                  const char* InitialDir) {
     return Guarded<const char*>("", [&] {
         auto dialog = std::make_unique<vcl::TSaveDialog>(nullptr);
         dialog->SetTitle(std::string(TextArg(Title)));

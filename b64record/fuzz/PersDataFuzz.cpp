@@ -5,8 +5,8 @@
 // Input: byte 0 the field index, byte 1 the separator (0 means a null separator, 1 an empty
 // one), the rest the Base64 text.
 
-#include "PersData.h"
 #include "../tests/ReferenceBase64.h"
+#include "PersData.h"
 
 #include <cstdint>
 #include <cstdlib>

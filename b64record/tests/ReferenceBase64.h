@@ -10,7 +10,8 @@
 
 namespace b64ref {
 
-inline constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+inline constexpr std::string_view kAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // `status`: 0 decoded, 1 empty text, 2 a length that is no whole number of groups.
 inline std::string Decode(std::string_view in, std::uint8_t& status) {

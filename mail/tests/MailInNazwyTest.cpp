@@ -91,7 +91,8 @@ TEST(DataKrotkaTest, FollowsTheUsersLocale) {
     vltest::TempDir locales;
     for (const char* nazwa : {"en_US", "de_DE", "pl_PL"}) {
         const std::string cel = locales.File(std::string(nazwa) + ".UTF-8");
-        if (vltest::RunProgram({"/usr/bin/localedef", "-i", nazwa, "-f", "UTF-8", cel}) < 0 || !vltest::PathExists(cel))
+        if (vltest::RunProgram({"/usr/bin/localedef", "-i", nazwa, "-f", "UTF-8", cel}) < 0 ||
+            !vltest::PathExists(cel))
             GTEST_SKIP() << "localedef cannot build " << nazwa;
     }
     struct Case {
@@ -117,7 +118,8 @@ TEST(DataKrotkaTest, FollowsTheUsersLocale) {
             ::setenv("LC_TIME", c.lokal, 1);
             wynik += DataKrotka(45356.75) + "\n";
         }
-        const bool zapisane = ::write(rura[1], wynik.data(), wynik.size()) == static_cast<ssize_t>(wynik.size());
+        const bool zapisane =
+            ::write(rura[1], wynik.data(), wynik.size()) == static_cast<ssize_t>(wynik.size());
         ::_exit(zapisane ? 0 : 1);
     }
     ::close(rura[1]);

@@ -391,7 +391,9 @@ INSTANTIATE_TEST_SUITE_P(Nazwy, MailInTZNiewazneNazwy,
                                            NiewaznaNazwa{"a<b>.zip"}, NiewaznaNazwa{"a\"b.zip"},
                                            NiewaznaNazwa{"CON.zip"}, NiewaznaNazwa{"lpt1"},
                                            NiewaznaNazwa{"VL_PAK32.INI"}, NiewaznaNazwa{"vl_pak32.ini."},
-                                           NiewaznaNazwa{"a\tb.zip"}, NiewaznaNazwa{"\xC3\x28" "bad.zip"}));
+                                           NiewaznaNazwa{"a\tb.zip"},
+                                           NiewaznaNazwa{"\xC3\x28"
+                                                         "bad.zip"}));
 
 // The program's own settings file cannot be replaced through a package even when the incoming
 // folder is the program's folder.

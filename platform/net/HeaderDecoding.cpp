@@ -77,7 +77,8 @@ std::string unescape(std::string_view text, char escape, bool underscoreIsBlank)
         const char c = text[i];
         if (c == escape && i + 2 < text.size() && rtl::HexDigitValue(text[i + 1]) >= 0 &&
             rtl::HexDigitValue(text[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(rtl::HexDigitValue(text[i + 1]) * 16 + rtl::HexDigitValue(text[i + 2])));
+            out.push_back(
+                static_cast<char>(rtl::HexDigitValue(text[i + 1]) * 16 + rtl::HexDigitValue(text[i + 2])));
             i += 2;
         } else {
             out.push_back(underscoreIsBlank && c == '_' ? ' ' : c);
@@ -221,7 +222,8 @@ std::optional<std::string> Rfc2231Parameter(std::string_view raw, std::string_vi
             ++v;
         } else {
             const std::size_t end = raw.find_first_of("; \t\r\n", v);
-            value = std::string(raw.substr(v, end == std::string_view::npos ? std::string_view::npos : end - v));
+            value =
+                std::string(raw.substr(v, end == std::string_view::npos ? std::string_view::npos : end - v));
             v = end == std::string_view::npos ? raw.size() : end;
         }
         i = v;

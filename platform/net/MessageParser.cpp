@@ -108,7 +108,8 @@ const char* rawHeader(GMimeObject* o, const char* name) {
 // The attachment's file name (UTF-8). An RFC 2231 name is decoded here, as GMime's C string
 // would end at a NUL inside it and so hide a name that is no valid file name.
 std::string fileNameOf(GMimeObject* o) {
-    for (auto [header, parameter] : {std::pair{"Content-Disposition", "filename"}, std::pair{"Content-Type", "name"}})
+    for (auto [header, parameter] :
+         {std::pair{"Content-Disposition", "filename"}, std::pair{"Content-Type", "name"}})
         if (const char* raw = rawHeader(o, header))
             if (auto name = detail::Rfc2231Parameter(raw, parameter))
                 return *name;

@@ -237,7 +237,8 @@ bool sameHost(const sockaddr_storage& a, socklen_t len, const std::string& host)
 } // namespace
 
 WaitLimit::WaitLimit(int timeoutMs)
-    : m_limited(timeoutMs >= 0), m_deadline(Clock::now() + std::chrono::milliseconds(m_limited ? timeoutMs : 0)) {}
+    : m_limited(timeoutMs >= 0),
+      m_deadline(Clock::now() + std::chrono::milliseconds(m_limited ? timeoutMs : 0)) {}
 
 int WaitLimit::NextSlice() const {
     int slice = TIdAntiFreeze::SliceMs();

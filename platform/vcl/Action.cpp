@@ -3,8 +3,8 @@
 #include <vcl/Action.h>
 #include <vcl/ActionList.h>
 
-#include <vcl/MenuItem.h>
 #include "Internal.h"
+#include <vcl/MenuItem.h>
 
 #include <algorithm>
 

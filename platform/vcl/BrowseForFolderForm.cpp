@@ -6,7 +6,8 @@
 
 namespace vcl {
 
-TBrowseForFolderForm::TBrowseForFolderForm(TComponent* owner, const std::string& text, const std::string& root)
+TBrowseForFolderForm::TBrowseForFolderForm(TComponent* owner, const std::string& text,
+                                           const std::string& root)
     : TForm(owner) {
     SetCaption("Browse for Folder");
     SetBorderStyle(bsDialog);

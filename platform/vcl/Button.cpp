@@ -1,8 +1,8 @@
 #include <vcl/Button.h>
 
+#include "Internal.h"
 #include <vcl/Application.h>
 #include <vcl/Form.h>
-#include "Internal.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #include <vcl/Control.h>
 
+#include "Internal.h"
 #include <vcl/Form.h>
 #include <vcl/PopupMenu.h>
-#include "Internal.h"
 #include <vcl/WinControl.h>
 
 #include <runtime/SysUtils.h>

@@ -1,8 +1,8 @@
 #include <vcl/Dialogs.h>
 
+#include "Internal.h"
 #include <vcl/Application.h>
 #include <vcl/MessageBox.h>
-#include "Internal.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -29,8 +29,8 @@ void fitCaption(QWidget& dialog) {
     const int width = captionFitWidth(dialog.windowTitle());
     // A message box sizes itself from its layout; a spacer across it holds the width.
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
-        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
-                      grid->columnCount());
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     } else {
         dialog.setMinimumWidth(width);
     }

@@ -31,7 +31,8 @@ void TEdit::SetPasswordChar(char c) {
     e->setEchoMode(c ? QLineEdit::Password : QLineEdit::Normal);
     if (c) {
         const QString shown = detail::toQt(std::string(1, c));
-        e->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: %1; }").arg(shown.at(0).unicode()));
+        e->setStyleSheet(
+            QStringLiteral("QLineEdit { lineedit-password-character: %1; }").arg(shown.at(0).unicode()));
     } else {
         e->setStyleSheet(QString());
     }

@@ -165,7 +165,8 @@ bool TFileListBox::fill(const std::string& folder) {
         while (rc == 0) {
             const std::string reach =
                 rec.FindData.cAlternateFileName[0] ? std::string(rec.FindData.cAlternateFileName) : rec.Name;
-            if (rec.Name != "." && rec.Name != ".." && wanted(rec.Attr, m_fileType) && seen.insert(reach).second)
+            if (rec.Name != "." && rec.Name != ".." && wanted(rec.Attr, m_fileType) &&
+                seen.insert(reach).second)
                 names.push_back({rec.Name, reach});
             rc = win::FindNext(rec);
         }

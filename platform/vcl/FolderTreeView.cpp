@@ -55,8 +55,8 @@ bool isDriveRoot(const std::string& path) {
 }
 
 bool isFullPath(const std::string& path) {
-    const bool drive = path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
-                       (path.size() == 2 || path[2] == '\\' || path[2] == '/');
+    const bool drive = path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) &&
+                       path[1] == ':' && (path.size() == 2 || path[2] == '\\' || path[2] == '/');
     return drive || (!path.empty() && (path[0] == '\\' || path[0] == '/'));
 }
 
@@ -113,7 +113,8 @@ QTreeWidgetItem* newItem(const std::string& path) {
     item->setData(0, kPathRole, detail::toQt(path));
     item->setData(0, kFilledRole, false);
     QStyle* style = QApplication::style();
-    item->setIcon(0, style->standardIcon(isDriveRoot(path) ? QStyle::SP_DriveHDIcon : QStyle::SP_DirClosedIcon));
+    item->setIcon(0,
+                  style->standardIcon(isDriveRoot(path) ? QStyle::SP_DriveHDIcon : QStyle::SP_DirClosedIcon));
     // Opened on demand: the marker shows until the folder has been read.
     item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     return item;
@@ -144,7 +145,8 @@ bool within(const std::string& inner, const std::string& outer) {
 TFolderTreeView::TFolderTreeView(TComponent* owner) : TWinControl(owner, makeTree()) {
     SetColor(clWindow);
     auto* tree = WidgetAs<QTreeWidget>();
-    QObject::connect(tree, &QTreeWidget::itemExpanded, SignalContext(), [](QTreeWidgetItem* item) { fill(item); });
+    QObject::connect(tree, &QTreeWidget::itemExpanded, SignalContext(),
+                     [](QTreeWidgetItem* item) { fill(item); });
     QObject::connect(tree, &QTreeWidget::currentItemChanged, SignalContext(),
                      [this](QTreeWidgetItem*, QTreeWidgetItem*) { Fire(OnChange, this); });
     fillTop();
@@ -219,7 +221,8 @@ int TFolderTreeView::TopCount() const {
 
 std::string TFolderTreeView::TopText(int index) const {
     auto* tree = WidgetAs<QTreeWidget>();
-    QTreeWidgetItem* item = tree->topLevelItem(static_cast<int>(detail::checkedIndex(index, tree->topLevelItemCount())));
+    QTreeWidgetItem* item =
+        tree->topLevelItem(static_cast<int>(detail::checkedIndex(index, tree->topLevelItemCount())));
     return detail::fromQt(item->text(0));
 }
 

@@ -1,10 +1,10 @@
 #include <vcl/Form.h>
 
+#include "Internal.h"
 #include <vcl/Application.h>
 #include <vcl/Button.h>
 #include <vcl/Graphic.h>
 #include <vcl/MainMenu.h>
-#include "Internal.h"
 
 #include <runtime/Exceptions.h>
 
@@ -12,11 +12,11 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QMenuBar>
 #include <QPixmap>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QThread>
@@ -99,7 +99,6 @@ class DisabledWindows {
   private:
     std::vector<QPointer<QWidget>> m_windows;
 };
-
 
 // A window without a frame has no edge to drag, so it is not held at one size: a window
 // manager refuses to maximise a window whose smallest and largest sizes are equal.
@@ -427,7 +426,8 @@ void TForm::SetModalResult(TModalResult result) {
     // The form closes once the handler that set the result is over, from whatever loop runs
     // then (its own, or one that code waiting for the user runs).
     m_modalClosePending = true;
-    QMetaObject::invokeMethod(Widget(), [this] { tryCloseModal(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        Widget(), [this] { tryCloseModal(); }, Qt::QueuedConnection);
 }
 
 void TForm::tryCloseModal() {

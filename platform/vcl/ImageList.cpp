@@ -44,7 +44,8 @@ int TImageList::AddFromFile(const std::string& hostPath) {
 }
 
 void TImageList::Delete(int index) {
-    m_images->list.erase(m_images->list.begin() + static_cast<std::ptrdiff_t>(detail::checkedIndex(index, Count())));
+    m_images->list.erase(m_images->list.begin() +
+                         static_cast<std::ptrdiff_t>(detail::checkedIndex(index, Count())));
     Fire(OnChange, this);
 }
 

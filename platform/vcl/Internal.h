@@ -25,7 +25,7 @@ namespace vcl {
 class TControl;
 class TForm;
 class TWinControl;
-}
+} // namespace vcl
 
 namespace vcl::detail {
 

@@ -1,7 +1,7 @@
 #include <vcl/ListView.h>
 
-#include <vcl/Application.h>
 #include "Internal.h"
+#include <vcl/Application.h>
 
 #include <QHeaderView>
 #include <QScrollBar>

@@ -5,8 +5,8 @@
 #include <vcl/MenuItem.h>
 #include <vcl/PopupMenu.h>
 
-#include <vcl/Form.h>
 #include "Internal.h"
+#include <vcl/Form.h>
 
 #include <QApplication>
 #include <QCursor>

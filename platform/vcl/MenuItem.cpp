@@ -1,9 +1,9 @@
 #include <vcl/MenuItem.h>
 
+#include "Internal.h"
 #include <vcl/Action.h>
 #include <vcl/ImageList.h>
 #include <vcl/Menu.h>
-#include "Internal.h"
 
 #include <QAction>
 #include <QImage>
@@ -148,7 +148,8 @@ void TMenuItem::place(TMenuItem* item, int index) {
     item->m_parent = this;
     QWidget* container = Container();
     if (container && item->m_qaction) {
-        QAction* before = index + 1 < Count() ? m_items[static_cast<std::size_t>(index + 1)]->m_qaction : nullptr;
+        QAction* before =
+            index + 1 < Count() ? m_items[static_cast<std::size_t>(index + 1)]->m_qaction : nullptr;
         container->insertAction(before, item->m_qaction);
     }
     item->UpdateImage();

@@ -1,8 +1,8 @@
 #include <vcl/PageControl.h>
 
-#include <vcl/TabSheet.h>
-#include <vcl/Form.h>
 #include "Internal.h"
+#include <vcl/Form.h>
+#include <vcl/TabSheet.h>
 
 #include <QMouseEvent>
 #include <QStyleOptionTab>

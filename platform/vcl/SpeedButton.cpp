@@ -1,7 +1,7 @@
 #include <vcl/SpeedButton.h>
 
-#include <vcl/ImageList.h>
 #include "Internal.h"
+#include <vcl/ImageList.h>
 
 #include <QEnterEvent>
 #include <QFontMetrics>
@@ -114,8 +114,8 @@ void TSpeedButton::Paint(QPainter& p) const {
     const QSize glyphSize = m_glyph->isNull() ? QSize() : m_glyph->size();
     const bool vertical = m_layout == blGlyphTop || m_layout == blGlyphBottom;
     const int gap = glyphSize.isEmpty() || textSize.isEmpty() ? 0 : m_spacing;
-    const int w = vertical ? std::max(glyphSize.width(), textSize.width())
-                           : glyphSize.width() + gap + textSize.width();
+    const int w =
+        vertical ? std::max(glyphSize.width(), textSize.width()) : glyphSize.width() + gap + textSize.width();
     const int h = vertical ? glyphSize.height() + gap + textSize.height()
                            : std::max(glyphSize.height(), textSize.height());
     QPoint origin((r.width() - w) / 2, (r.height() - h) / 2);

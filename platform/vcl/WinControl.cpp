@@ -1,8 +1,8 @@
 #include <vcl/WinControl.h>
 
+#include "Internal.h"
 #include <vcl/Application.h>
 #include <vcl/Form.h>
-#include "Internal.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -142,9 +142,10 @@ class ControlEventFilter : public QObject {
             if (controlAt(base->window(), global) != c)
                 return;
             pressed = c;
-            c->MouseDown(button, mouseShift(event) << (button == mbLeft    ? ssLeft
-                                                       : button == mbRight ? ssRight
-                                                                           : ssMiddle),
+            c->MouseDown(button,
+                         mouseShift(event) << (button == mbLeft    ? ssLeft
+                                               : button == mbRight ? ssRight
+                                                                   : ssMiddle),
                          p.x(), p.y());
             break;
         case QEvent::MouseButtonDblClick:

@@ -41,7 +41,8 @@ bool IsValidFileName(std::string_view name) {
     if (name.empty())
         return false;
     for (char c : name)
-        if (static_cast<unsigned char>(c) < 32 || std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos)
+        if (static_cast<unsigned char>(c) < 32 ||
+            std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos)
             return false;
     return !isDeviceName(name);
 }

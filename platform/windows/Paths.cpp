@@ -13,8 +13,8 @@
 #include <dirent.h>
 #include <mutex>
 #include <sys/auxv.h>
-#include <unordered_map>
 #include <unistd.h>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -167,7 +167,8 @@ bool sameTime(const struct timespec& a, const struct timespec& b) {
 }
 
 bool matches(const FolderIndex& index, const struct stat& st) {
-    return index.current && index.dev == st.st_dev && index.ino == st.st_ino && sameTime(index.mtime, st.st_mtim);
+    return index.current && index.dev == st.st_dev && index.ino == st.st_ino &&
+           sameTime(index.mtime, st.st_mtim);
 }
 
 void addName(FolderIndex& index, std::string_view name) {
@@ -246,7 +247,8 @@ bool findCaseless(const std::string& folder, const std::string& name, std::strin
     }
     if (indexes.size() > kMaxIndexes) {
         auto oldest = std::min_element(indexes.begin(), indexes.end(), [](const auto& a, const auto& b) {
-            return a.second.editsPending == 0 && (b.second.editsPending != 0 || a.second.lastUse < b.second.lastUse);
+            return a.second.editsPending == 0 &&
+                   (b.second.editsPending != 0 || a.second.lastUse < b.second.lastUse);
         });
         if (oldest->second.editsPending == 0)
             indexes.erase(oldest);

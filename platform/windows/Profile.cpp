@@ -163,7 +163,9 @@ struct Arguments {
     const char* key() const { return pointer(m_key); }
     const char* value() const { return pointer(m_value); }
     // A text of the file, for the caller (Windows-1250).
-    std::string shown(std::string_view text) const { return m_utf16 ? rtl::utf8ToCp1250(text) : std::string(text); }
+    std::string shown(std::string_view text) const {
+        return m_utf16 ? rtl::utf8ToCp1250(text) : std::string(text);
+    }
 
   private:
     std::optional<std::string> convert(const char* s) const {

@@ -75,7 +75,8 @@ bool registrySectionKey(std::string_view line, int root, std::string& key) {
     const std::string_view path = line.substr(1, close - 1);
     const std::size_t slash = path.find('\\');
     const std::string rootName = rtl::UpperCase(path.substr(0, slash));
-    if (rootName != kRegistryRootNames[root] && (!*kRegistryRootShort[root] || rootName != kRegistryRootShort[root]))
+    if (rootName != kRegistryRootNames[root] &&
+        (!*kRegistryRootShort[root] || rootName != kRegistryRootShort[root]))
         return false;
     key = registryKeyPath(slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1));
     return true;

@@ -17,7 +17,6 @@ namespace win::detail {
 
 namespace {
 
-
 bool blank(std::string_view line) {
     return line.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
@@ -120,7 +119,9 @@ DWORD writeRegistryString(HKEY root, std::string_view keyPath, std::string_view 
                          static_cast<unsigned char>(raw[1]) == 0xFE;
     const bool utf8Mark = !unicode && raw.compare(0, 3, "\xEF\xBB\xBF") == 0;
     const bool utf8 = unicode || utf8Mark;
-    std::string text = unicode ? utf16leToUtf8(std::string_view(raw).substr(2)) : utf8Mark ? raw.substr(3) : raw;
+    std::string text = unicode    ? utf16leToUtf8(std::string_view(raw).substr(2))
+                       : utf8Mark ? raw.substr(3)
+                                  : raw;
     auto own = [&](std::string_view cp1250) {
         return utf8 ? rtl::cp1250ToUtf8(cp1250) : std::string(cp1250);
     };

@@ -59,10 +59,9 @@ inline std::string_view trimRegistryText(std::string_view text) {
 
 // The root keys in their order from HKEY_CLASSES_ROOT on: the export file's name (and a key
 // path's first part), and the short form a key path may start with instead ("" for none).
-inline constexpr const char* kRegistryRootNames[] = {"HKEY_CLASSES_ROOT",   "HKEY_CURRENT_USER",
-                                                     "HKEY_LOCAL_MACHINE",  "HKEY_USERS",
-                                                     "HKEY_PERFORMANCE_DATA", "HKEY_CURRENT_CONFIG",
-                                                     "HKEY_DYN_DATA"};
+inline constexpr const char* kRegistryRootNames[] = {
+    "HKEY_CLASSES_ROOT",     "HKEY_CURRENT_USER",   "HKEY_LOCAL_MACHINE", "HKEY_USERS",
+    "HKEY_PERFORMANCE_DATA", "HKEY_CURRENT_CONFIG", "HKEY_DYN_DATA"};
 inline constexpr const char* kRegistryRootShort[] = {"HKCR", "HKCU", "HKLM", "HKU", "", "HKCC", ""};
 inline constexpr int kRegistryRootCount = 7;
 

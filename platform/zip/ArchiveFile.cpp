@@ -55,7 +55,8 @@ bool ArchiveFile::patch(std::uint64_t at, std::string_view bytes) {
         m_failed = true;
         return false;
     }
-    if (::pwrite(m_file.Descriptor(), bytes.data(), bytes.size(), static_cast<off_t>(at)) != static_cast<ssize_t>(bytes.size()))
+    if (::pwrite(m_file.Descriptor(), bytes.data(), bytes.size(), static_cast<off_t>(at)) !=
+        static_cast<ssize_t>(bytes.size()))
         m_failed = true;
     return !m_failed;
 }

@@ -62,7 +62,9 @@ struct Part {
     bool failed = false;
     bool done = false; // under the pool's lock
 
-    const unsigned char* archiveBytes() const { return compressed ? output.data.get() : input.data.get() + window; }
+    const unsigned char* archiveBytes() const {
+        return compressed ? output.data.get() : input.data.get() + window;
+    }
     std::size_t archiveSize() const { return compressed ? outputSize : length; }
 };
 
@@ -97,7 +99,9 @@ class Compressor {
     Compressor& operator=(const Compressor&) = delete;
 
     void run(Part& part) {
-        part.window = part.deflate && !part.first ? static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, part.offset)) : 0;
+        part.window = part.deflate && !part.first
+                          ? static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, part.offset))
+                          : 0;
         part.input.allocate(part.window + part.length);
         if (!readAt(part.fd, part.input.data.get(), part.input.size, part.offset - part.window)) {
             part.failed = true;
@@ -121,7 +125,8 @@ class Compressor {
         }
         const std::size_t bound = libdeflate_deflate_compress_bound(m_whole, part.length);
         part.output.allocate(bound);
-        const std::size_t n = libdeflate_deflate_compress(m_whole, bytes, part.length, part.output.data.get(), bound);
+        const std::size_t n =
+            libdeflate_deflate_compress(m_whole, bytes, part.length, part.output.data.get(), bound);
         // What deflate cannot shrink is stored as it is.
         if (n > 0 && n < part.length) {
             part.compressed = true;
@@ -365,7 +370,8 @@ class Packing {
             e.crc = part.crc;
             e.compressedSize = part.archiveSize();
         } else if (!part.first) {
-            e.crc = static_cast<std::uint32_t>(crc32_combine(e.crc, part.crc, static_cast<z_off_t>(part.length)));
+            e.crc =
+                static_cast<std::uint32_t>(crc32_combine(e.crc, part.crc, static_cast<z_off_t>(part.length)));
             e.compressedSize += part.archiveSize();
         }
         m_archive.write(part.archiveBytes(), part.archiveSize());
@@ -419,8 +425,8 @@ class Packing {
     ArchiveFile m_archive;
     std::deque<std::unique_ptr<Part>> m_parts;
     std::unique_ptr<WorkerPool> m_pool;
-    std::size_t m_next = 0;      // the file whose next part is scheduled next
-    std::uint64_t m_offset = 0;  // where in it
+    std::size_t m_next = 0;     // the file whose next part is scheduled next
+    std::uint64_t m_offset = 0; // where in it
     std::string m_central;
     std::uint64_t m_entries = 0;
 };

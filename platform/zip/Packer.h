@@ -19,8 +19,8 @@ struct QueuedFile {
 };
 
 struct PackOptions {
-    int level = 6;    // 0 stores
-    int threads = 0;  // 0: one per core
+    int level = 6;   // 0 stores
+    int threads = 0; // 0: one per core
 };
 
 // Packs `files` into the archive at `zipPath` (Windows form); a ZIP_... result.

@@ -44,9 +44,7 @@ class CallbackPacer {
   private:
     static constexpr std::chrono::milliseconds kInterval{33};
 
-    bool moved() const {
-        return m_counters.files.load() != m_files || m_counters.bytes.load() != m_bytes;
-    }
+    bool moved() const { return m_counters.files.load() != m_files || m_counters.bytes.load() != m_bytes; }
     void call() {
         m_files = m_counters.files.load();
         m_bytes = m_counters.bytes.load();

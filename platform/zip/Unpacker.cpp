@@ -32,7 +32,8 @@ struct Task {
 
 class Unpacking {
   public:
-    Unpacking(const ReadArchive& archive, const UnpackOptions& options, Counters& counters, ProgressCallback callback)
+    Unpacking(const ReadArchive& archive, const UnpackOptions& options, Counters& counters,
+              ProgressCallback callback)
         : m_archive(archive), m_options(options), m_results(archive.entries().size(), ZIP_OK),
           m_counters(counters), m_pacer(callback, counters) {}
 

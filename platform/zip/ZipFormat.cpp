@@ -4,7 +4,6 @@ namespace ziplib::format {
 
 namespace {
 
-
 // Versions needed to extract: stored, deflated, ZIP64.
 constexpr std::uint16_t kVersionStored = 10, kVersionDeflated = 20, kVersionZip64 = 45;
 
@@ -46,12 +45,14 @@ std::uint32_t dosDateTime(std::time_t t) {
     std::tm tm{};
     if (!::localtime_r(&t, &tm) || tm.tm_year < 80)
         return (1u << 21) | (1u << 16); // 1980-01-01 00:00, the earliest the format holds
-    if (tm.tm_year > 207) { // the last moment the format holds
+    if (tm.tm_year > 207) {             // the last moment the format holds
         tm.tm_year = 207, tm.tm_mon = 11, tm.tm_mday = 31;
         tm.tm_hour = 23, tm.tm_min = 59, tm.tm_sec = 58;
     }
-    const std::uint32_t date = static_cast<std::uint32_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
-    const std::uint32_t time = static_cast<std::uint32_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+    const std::uint32_t date =
+        static_cast<std::uint32_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+    const std::uint32_t time =
+        static_cast<std::uint32_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
     return (date << 16) | time;
 }
 

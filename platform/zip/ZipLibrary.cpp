@@ -108,7 +108,8 @@ int zOrderFile(const char* path, const char* name, int storeOnly) {
     return ZIP_OK;
 }
 
-int zCompressFiles(const char*, int level, int threads, bool storeAll, int, const char*, ProgressCallback callback) {
+int zCompressFiles(const char*, int level, int threads, bool storeAll, int, const char*,
+                   ProgressCallback callback) {
     const Hold hold(libraryLock());
     State& s = state();
     if (!s.packing)
@@ -160,7 +161,8 @@ int zExtractAll(const char* targetFolder, int, bool junkPaths, bool, bool keepEx
         return ZIP_NO_ARCHIVE;
     try {
         s.counters.reset();
-        return Unpack(*s.reading, text(targetFolder), UnpackOptions{junkPaths, keepExisting}, s.counters, callback);
+        return Unpack(*s.reading, text(targetFolder), UnpackOptions{junkPaths, keepExisting}, s.counters,
+                      callback);
     } catch (...) {
         return ZIP_WRITE_FAILED;
     }

@@ -49,8 +49,8 @@ class TransferTest : public ::testing::Test {
     // Starts the program for an Orvena 8 against `server` and waits for its window.
     std::string start(const vltest::HostileFtpServer& server) {
         program.Write("orv.ini", kInstalled);
-        program.Write("vl_new32.ini",
-                      "[FTP]\r\nHost=127.0.0.1\r\nHostPort=" + std::to_string(server.Port()) + "\r\nUseProxy=Nie\r\n");
+        program.Write("vl_new32.ini", "[FTP]\r\nHost=127.0.0.1\r\nHostPort=" + std::to_string(server.Port()) +
+                                          "\r\nUseProxy=Nie\r\n");
         EXPECT_TRUE(program.Start());
         const std::string w = program.ReadyWindow("Wykryj nowości: Orvena 8");
         EXPECT_NE(w, "") << program.Log();

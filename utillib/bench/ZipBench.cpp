@@ -36,8 +36,8 @@ std::string windowsPath(const std::string& host) {
 // 200 files of 485 000 bytes on average: even ones text, odd ones random, written in pieces so
 // that making them costs the benchmark no memory.
 std::uint64_t makeFiles(const std::string& folder, double scale) {
-    static const char* words[] = {"paczka ", "wysylka ", "faktura ", "2026-12-09 ", "kontrahent\n", "NIP ",
-                                  "suma netto; ", "VAT 23% ", "magazyn ", "towar "};
+    static const char* words[] = {"paczka ", "wysylka ",     "faktura ", "2026-12-09 ", "kontrahent\n",
+                                  "NIP ",    "suma netto; ", "VAT 23% ", "magazyn ",    "towar "};
     std::mt19937_64 rng(42);
     std::uint64_t total = 0;
     std::string piece;
@@ -215,30 +215,34 @@ int main(int argc, char** argv) {
     const std::string ours = root + "/ours.zip", theirs = root + "/infozip.zip";
     std::int32_t result = 0;
     const double packOurs = bench::Best(3, [&] {
-        result = VELTZip((windowsPath(root + "/src") + "\\*.*").c_str(), windowsPath(ours).c_str(), "", 6, 0, 0, 0,
-                         nullptr);
+        result = VELTZip((windowsPath(root + "/src") + "\\*.*").c_str(), windowsPath(ours).c_str(), "", 6, 0,
+                         0, 0, nullptr);
     });
     const long peakPack = peakKb(RUSAGE_SELF);
     long zipPeak = 0, unzipPeak = 0;
     double packZip = 1e300;
     for (int i = 0; i < 3; ++i) {
         fs::remove(theirs);
-        packZip = std::min(packZip, timedCommand("zip -6 -q -j '" + theirs + "' '" + root + "/src/'*", zipPeak));
+        packZip =
+            std::min(packZip, timedCommand("zip -6 -q -j '" + theirs + "' '" + root + "/src/'*", zipPeak));
     }
-    std::printf("pack   VELTZip (level 6, all cores): %6.3f s  %7.1f MB/s  archive %.1f MB  result %d\n", packOurs,
-                bytes / 1e6 / packOurs, fs::file_size(ours) / 1e6, result);
-    std::printf("pack   zip -6 -q -j                : %6.3f s  %7.1f MB/s  archive %.1f MB   -> %.1fx faster\n",
-                packZip, bytes / 1e6 / packZip, fs::file_size(theirs) / 1e6, packZip / packOurs);
+    std::printf("pack   VELTZip (level 6, all cores): %6.3f s  %7.1f MB/s  archive %.1f MB  result %d\n",
+                packOurs, bytes / 1e6 / packOurs, fs::file_size(ours) / 1e6, result);
+    std::printf(
+        "pack   zip -6 -q -j                : %6.3f s  %7.1f MB/s  archive %.1f MB   -> %.1fx faster\n",
+        packZip, bytes / 1e6 / packZip, fs::file_size(theirs) / 1e6, packZip / packOurs);
 
     const double unpackOurs = bench::Best(3, [&] {
         fs::remove_all(root + "/out1");
-        result = VELTUnZip(windowsPath(ours).c_str(), windowsPath(root + "/out1").c_str(), 0, 0, 0, 0, nullptr);
+        result =
+            VELTUnZip(windowsPath(ours).c_str(), windowsPath(root + "/out1").c_str(), 0, 0, 0, 0, nullptr);
     });
     const long peakUnpack = peakKb(RUSAGE_SELF);
     double unpackZip = 1e300;
     for (int i = 0; i < 3; ++i) {
         fs::remove_all(root + "/out2");
-        unpackZip = std::min(unpackZip, timedCommand("unzip -q '" + ours + "' -d '" + root + "/out2'", unzipPeak));
+        unpackZip =
+            std::min(unpackZip, timedCommand("unzip -q '" + ours + "' -d '" + root + "/out2'", unzipPeak));
     }
     std::printf("unpack VELTUnZip (all cores)       : %6.3f s  %7.1f MB/s  result %d\n", unpackOurs,
                 bytes / 1e6 / unpackOurs, result);

@@ -123,9 +123,9 @@ typedef char* VL_LongString;
    passed over (never opened for reading).
    -1 when the archive's folder cannot be created (or ZipName has none) or nothing matches
    SourceMask. */
-VL_LIB32_API int32_t VL_LIB32_CALL VELTZip(const char* SourceMask, const char* ZipName, const char* Attributes,
-                                           int32_t Param4, int32_t Param5, int32_t Param6, int32_t Param7,
-                                           int32_t* Window);
+VL_LIB32_API int32_t VL_LIB32_CALL VELTZip(const char* SourceMask, const char* ZipName,
+                                           const char* Attributes, int32_t Param4, int32_t Param5,
+                                           int32_t Param6, int32_t Param7, int32_t* Window);
 /* Unpacks every file of ZipName below DestDir (one trailing backslash or none), which is created
    with its parents; the archive's folders are made below it.
    Param4: 1 ignores the archive's folder names: every file lands in DestDir itself.
@@ -225,7 +225,8 @@ VL_LIB32_API const char* VL_LIB32_CALL SelectFolderExt(const char* InitialDir);
 /* Title: the window title ("" gives "Open"). Filter: "Description|mask|..." with ";" between the
    masks of one entry, the first entry selected ("" lists all files). InitialDir: the start folder
    ("" or one that cannot be opened: the current folder). The file need not exist. */
-VL_LIB32_API const char* VL_LIB32_CALL SelectFileOpen(const char* Title, const char* Filter, const char* InitialDir);
+VL_LIB32_API const char* VL_LIB32_CALL SelectFileOpen(const char* Title, const char* Filter,
+                                                      const char* InitialDir);
 /* Title ("" gives "Save As"), FileName: the proposed name (with a folder, that folder opens),
    InitialDir as above. Choosing an existing file asks "... already exists. Do you want to replace
    it?"; "No" keeps the dialog open. Nothing is written. */

@@ -67,7 +67,8 @@ class FolderDialogs : public ::testing::Test {
     HostLibrary library;
     decltype(&::SelectFolder) selectFolder = library.Export<decltype(::SelectFolder)>("SelectFolder");
     decltype(&::SelectFolderVB) selectFolderVB = library.Export<decltype(::SelectFolderVB)>("SelectFolderVB");
-    decltype(&::SelectFolderExt) selectFolderExt = library.Export<decltype(::SelectFolderExt)>("SelectFolderExt");
+    decltype(&::SelectFolderExt) selectFolderExt =
+        library.Export<decltype(::SelectFolderExt)>("SelectFolderExt");
     decltype(&::GetLongPath) getLongPath = library.Export<decltype(::GetLongPath)>("GetLongPath");
 };
 
@@ -90,20 +91,26 @@ TEST_F(FolderDialogs, SelectFolderReturnsTheChosenFolderOrNothing) {
         const char* result;
     } cases[] = {
         {"OK on the root", "C:\\Data", {"Data"}, [](ModalWindow& w) { w.ClickButton("OK"); }, "C:\\Data"},
-        {"a subfolder by keys, Enter", "c:\\data", {"Data"},
+        {"a subfolder by keys, Enter",
+         "c:\\data",
+         {"Data"},
          [](ModalWindow& w) {
              w.PressKey(VK_DOWN);
              w.PressKey(VK_RETURN);
          },
          "C:\\Data\\Inny"},
-        {"the drives for an empty root", "", {"c (C:)", "d (D:)"},
+        {"the drives for an empty root",
+         "",
+         {"c (C:)", "d (D:)"},
          [](ModalWindow& w) {
              w.PressKey(VK_DOWN);
              w.PressKey(VK_DOWN);
              w.ClickButton("OK");
          },
          "D:\\"},
-        {"the drives for a root that names no folder", "Data", {"c (C:)", "d (D:)"},
+        {"the drives for a root that names no folder",
+         "Data",
+         {"c (C:)", "d (D:)"},
          [](ModalWindow& w) {
              w.PressKey(VK_DOWN);
              w.ClickButton("OK");
@@ -141,7 +148,8 @@ TEST_F(FolderDialogs, SelectFolderVBFillsTheBufferOnlyWhenChosen) {
         std::uint8_t result;
         const char* folder;
     } cases[] = {
-        {"chosen", [](ModalWindow& w) {
+        {"chosen",
+         [](ModalWindow& w) {
              w.PressKey(VK_DOWN);
              w.PressKey(VK_DOWN);
              w.ClickButton("OK");
@@ -222,7 +230,8 @@ TEST_F(FolderDialogs, TheHostsOtherWindowsAreDisabledWhileADialogIsOpen) {
         // The dialog is gone: only the host's windows are left.
         int windows = 0;
         for (QWidget* w : QApplication::topLevelWidgets())
-            windows += w == &mainWindow || w == &toolWindow || w == &disabledWindow || w == &hiddenWindow ? 0 : 1;
+            windows +=
+                w == &mainWindow || w == &toolWindow || w == &disabledWindow || w == &hiddenWindow ? 0 : 1;
         EXPECT_EQ(windows, 0);
     }
 }
@@ -252,12 +261,12 @@ TEST_F(FolderDialogs, SelectFolderExtStartsWhereItCan) {
     } cases[] = {
         {"C:\\Data", "C:\\Data", "c/Data"},
         {"c:\\data\\sub\\", "C:\\Data\\Sub", "c/Data/Sub"},
-        {"Data\\Sub", "C:\\Data\\Sub", "c/Data/Sub"},    // relative to the current folder
-        {"D:\\Dane", "D:\\Dane", "d/Dane"},             // another drive
-        {"D:\\brak\\nic", "D:\\", "d"},                 // a missing folder: its drive's root
-        {"Q:\\Data", "C:\\", "c"},                      // a drive the table lacks: where it was
-        {"", "C:\\", "c"},                              // the current folder
-        {"\\\\server\\share", "C:\\", "c"},             // no drive letter
+        {"Data\\Sub", "C:\\Data\\Sub", "c/Data/Sub"}, // relative to the current folder
+        {"D:\\Dane", "D:\\Dane", "d/Dane"},           // another drive
+        {"D:\\brak\\nic", "D:\\", "d"},               // a missing folder: its drive's root
+        {"Q:\\Data", "C:\\", "c"},                    // a drive the table lacks: where it was
+        {"", "C:\\", "c"},                            // the current folder
+        {"\\\\server\\share", "C:\\", "c"},           // no drive letter
     };
     for (const Case& c : cases) {
         fs::current_path(root + "/c");

@@ -24,11 +24,12 @@ namespace {
 TEST(DirectoryDialogRules, LengthsScaleWithTheScreenDensity) {
     struct Case {
         int length, dpi, scaled;
-    } cases[] = {
-        {424, 96, 424}, {255, 96, 255}, {424, 120, 530}, {255, 120, 319}, {424, 144, 636},
-        {255, 144, 383}, {424, 192, 848}, {11, 120, 14}, {11, 144, 17}, {424, 72, 318},
-        {424, 0, 424}, // no density known: as designed
-    };
+    } cases[] =
+        {
+            {424, 96, 424},  {255, 96, 255},  {424, 120, 530}, {255, 120, 319},
+            {424, 144, 636}, {255, 144, 383}, {424, 192, 848}, {11, 120, 14},
+            {11, 144, 17},   {424, 72, 318},  {424, 0, 424}, // no density known: as designed
+        };
     for (const Case& c : cases)
         EXPECT_EQ(ScaledLength(c.length, c.dpi), c.scaled) << c.length << " at " << c.dpi;
 }
@@ -88,8 +89,10 @@ TEST_F(DirectoryDialogForm, CaptionsAndAccelerators) {
     EXPECT_EQ(form.DirLabel->FocusControl(), form.DirEdit);
     EXPECT_EQ(form.DirListLabel->FocusControl(), form.DirList);
     EXPECT_EQ(form.DriveLabel->FocusControl(), form.DriveList);
-    const std::pair<vcl::TButton*, const char*> buttons[] = {
-        {form.NetButton, "Ne&twork..."}, {form.OKButton, "OK"}, {form.CancelButton, "Cancel"}, {form.HelpButton, "&Help"}};
+    const std::pair<vcl::TButton*, const char*> buttons[] = {{form.NetButton, "Ne&twork..."},
+                                                             {form.OKButton, "OK"},
+                                                             {form.CancelButton, "Cancel"},
+                                                             {form.HelpButton, "&Help"}};
     for (const auto& [button, caption] : buttons)
         EXPECT_EQ(button->Caption(), caption);
     EXPECT_TRUE(form.OKButton->Default());

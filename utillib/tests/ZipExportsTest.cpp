@@ -1,8 +1,8 @@
 // VELTZip, VELTUnZip and VELTNoFilesInZip as a host calls them, checked with Python's zipfile
 // and Info-ZIP.
 
-#include "ZipHost.h"
 #include "PipeBound.h"
+#include "ZipHost.h"
 
 #include <runtime/Cp1250.h>
 #include <windows/Windows.h>
@@ -22,7 +22,8 @@ class ZipExports : public hosttest::ZipHost {
   protected:
     ZipExports() : ZipHost("vlzipx") {}
 
-    void put(const std::string& name, const std::string& bytes, win::DWORD attributes = win::FILE_ATTRIBUTE_ARCHIVE) {
+    void put(const std::string& name, const std::string& bytes,
+             win::DWORD attributes = win::FILE_ATTRIBUTE_ARCHIVE) {
         std::filesystem::create_directories(std::filesystem::path(host(name)).parent_path());
         vltest::WriteFile(host(name), bytes);
         std::string windowsName = "C:\\" + rtl::utf8ToCp1250(name);
@@ -42,8 +43,8 @@ TEST_F(ZipExports, LettersSelectTheFilesToPack) {
     constexpr win::DWORD R = win::FILE_ATTRIBUTE_READONLY, H = win::FILE_ATTRIBUTE_HIDDEN,
                          S = win::FILE_ATTRIBUTE_SYSTEM, A = win::FILE_ATTRIBUTE_ARCHIVE;
     const std::pair<const char*, win::DWORD> files[] = {
-        {"a_arch.txt", A},     {"b_ro.txt", R | A},     {"c_plain.txt", 0},       {"d_ro_plain.txt", R},
-        {"e_hid.txt", H},      {"f_hid_ro.txt", H | R}, {"g_sys.txt", S},         {"h_hid_arch.txt", H | A},
+        {"a_arch.txt", A},         {"b_ro.txt", R | A},      {"c_plain.txt", 0}, {"d_ro_plain.txt", R},
+        {"e_hid.txt", H},          {"f_hid_ro.txt", H | R},  {"g_sys.txt", S},   {"h_hid_arch.txt", H | A},
         {"i_sys_arch.txt", S | A}, {"j_hid_sys.txt", H | S},
     };
     for (const auto& [name, attributes] : files)
@@ -65,8 +66,9 @@ TEST_F(ZipExports, LettersSelectTheFilesToPack) {
         {"HR", {"a_arch.txt", "b_ro.txt", "e_hid.txt", "f_hid_ro.txt"}},
         {"S", {"a_arch.txt", "g_sys.txt"}},
         {"HS", {"a_arch.txt", "e_hid.txt", "g_sys.txt", "j_hid_sys.txt"}},
-        {"sHnR", {"a_arch.txt", "b_ro.txt", "c_plain.txt", "d_ro_plain.txt", "e_hid.txt", "f_hid_ro.txt",
-                  "g_sys.txt", "j_hid_sys.txt"}},
+        {"sHnR",
+         {"a_arch.txt", "b_ro.txt", "c_plain.txt", "d_ro_plain.txt", "e_hid.txt", "f_hid_ro.txt", "g_sys.txt",
+          "j_hid_sys.txt"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("letters \"") + c.letters + "\"");
@@ -95,7 +97,8 @@ TEST_F(ZipExports, NamesAndParametersReachTheArchive) {
     struct Case {
         std::int32_t level, storeAll, storeEach;
         int method;
-    } cases[] = {{6, 0, 0, 8}, {9, 0, 0, 8}, {77, 0, 0, 8}, {0, 0, 0, 0}, {6, 1, 0, 0}, {6, 0, 1, 0}, {6, 2, 2, 8}};
+    } cases[] = {{6, 0, 0, 8}, {9, 0, 0, 8}, {77, 0, 0, 8}, {0, 0, 0, 0},
+                 {6, 1, 0, 0}, {6, 0, 1, 0}, {6, 2, 2, 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.level << " " << c.storeAll << " " << c.storeEach);
         ASSERT_EQ(VELTZip("C:\\src\\*.*", "C:\\p.zip", "", c.level, c.storeAll, c.storeEach, 0, &window), 0);
@@ -118,7 +121,7 @@ TEST_F(ZipExports, NothingToSearchOrNoFolderGivesMinusOneAndTouchesNothing) {
     } cases[] = {
         {"C:\\src\\*.none", "C:\\out\\x.zip"},
         {"C:\\missing\\*.*", "C:\\out\\x.zip"},
-        {"C:\\src\\*.*", "x.zip"},  // no folder part
+        {"C:\\src\\*.*", "x.zip"}, // no folder part
         {"C:\\src\\*.*", ""},
         {nullptr, nullptr},
     };
@@ -140,7 +143,9 @@ class UnZipExports : public ZipExports {
         put("tree/sub/inner.txt", "inner file");
         put("tree/sub/deeper/x.bin", std::string(3000, 'x'));
         std::string says;
-        ASSERT_EQ(vltest::RunProgram({"/bin/sh", "-c", "cd '" + host("tree") + "' && zip -r -q ../in.zip ."}, &says), 0)
+        ASSERT_EQ(vltest::RunProgram({"/bin/sh", "-c", "cd '" + host("tree") + "' && zip -r -q ../in.zip ."},
+                                     &says),
+                  0)
             << says;
     }
 };
@@ -206,10 +211,10 @@ TEST_F(UnZipExports, FilesInArchiveAreCounted) {
 
 TEST_F(UnZipExports, EntriesNamedOutsideTheTargetAreNotWritten) {
     ASSERT_TRUE(vltest::MakeZip(host("hostile.zip"), {{"../evil", "x"},
-                                                    {"/abs", "x"},
-                                                    {"C:\\evil", "x"},
-                                                    {"in\\..\\..\\evil2", "x"},
-                                                    {"fine.txt", "fine"}}));
+                                                      {"/abs", "x"},
+                                                      {"C:\\evil", "x"},
+                                                      {"in\\..\\..\\evil2", "x"},
+                                                      {"fine.txt", "fine"}}));
     EXPECT_EQ(VELTUnZip("C:\\hostile.zip", "C:\\box\\target\\", 0, 0, 0, 0, nullptr), 8);
     EXPECT_EQ(vltest::ListFolder(host("box/target")), (std::vector<std::string>{"fine.txt"}));
     EXPECT_EQ(vltest::ListFolder(host("box")), (std::vector<std::string>{"target"}));
@@ -251,15 +256,18 @@ TEST_F(ZipExports, LongestNamesPackAndUnpack) {
         put(folder + "/src/" + file, "content " + std::to_string(length));
         put(folder + "/back/" + file, "older copy");
         const std::string windowsFolder = "C:\\" + folder + "\\";
-        EXPECT_EQ(VELTZip((windowsFolder + "src\\*.*").c_str(), (windowsFolder + archive).c_str(), "", 6, 0, 0, 0,
-                          nullptr),
+        EXPECT_EQ(VELTZip((windowsFolder + "src\\*.*").c_str(), (windowsFolder + archive).c_str(), "", 6, 0,
+                          0, 0, nullptr),
                   0);
         EXPECT_EQ(names(folder + "/" + archive), std::vector<std::string>{file});
-        ASSERT_TRUE(vltest::MakeZip(host(folder + "/in.zip"), {{file, "unpacked " + std::to_string(length)}}));
-        EXPECT_EQ(VELTUnZip((windowsFolder + "in.zip").c_str(), (windowsFolder + "back").c_str(), 0, 0, 0, 0, nullptr),
+        ASSERT_TRUE(
+            vltest::MakeZip(host(folder + "/in.zip"), {{file, "unpacked " + std::to_string(length)}}));
+        EXPECT_EQ(VELTUnZip((windowsFolder + "in.zip").c_str(), (windowsFolder + "back").c_str(), 0, 0, 0, 0,
+                            nullptr),
                   0);
         EXPECT_EQ(vltest::ReadFile(host(folder + "/back/" + file)), "unpacked " + std::to_string(length));
-        EXPECT_EQ(vltest::ListFolder(host(folder)), (std::vector<std::string>{archive, "back", "in.zip", "src"}));
+        EXPECT_EQ(vltest::ListFolder(host(folder)),
+                  (std::vector<std::string>{archive, "back", "in.zip", "src"}));
         EXPECT_EQ(vltest::ListFolder(host(folder + "/back")), std::vector<std::string>{file});
     }
 }

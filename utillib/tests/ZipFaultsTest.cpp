@@ -39,15 +39,14 @@ class ZipFaults : public hosttest::ZipHost {
   protected:
     ZipFaults() : ZipHost("vlzipf") {}
 
-
     // An archive written record by record from a JSON recipe (see craft_zip.py).
     void craft(const std::string& name, const std::string& recipe) {
         const char* source = std::getenv("VL_SOURCE_DIR");
         ASSERT_NE(source, nullptr);
         vltest::WriteFile(host(name + ".json"), recipe);
         std::string says;
-        ASSERT_EQ(vltest::RunProgram({"/usr/bin/python3", std::string(source) + "/utillib/tests/craft_zip.py", host(name),
-                                      host(name + ".json")},
+        ASSERT_EQ(vltest::RunProgram({"/usr/bin/python3", std::string(source) + "/utillib/tests/craft_zip.py",
+                                      host(name), host(name + ".json")},
                                      &says),
                   0)
             << says;
@@ -110,15 +109,23 @@ TEST_F(ZipFaults, LyingOrOverlappingEntriesWriteNothingOfThem) {
         {"ten entries over one local header of 20 MiB of zeros",
          R"([{"name": "bomb0", "zeros": 20971520, "size": 1000},
              {"name": "bomb{}", "sameAs": 0, "size": 1000, "repeat": 9}])",
-         -1, -1, {}},
+         -1,
+         -1,
+         {}},
         {"an entry declared 10 bytes holding 100 000 (deflated)",
-         R"([{"name": "a.txt", "text": "fine"}, {"name": "b.bin", "zeros": 100000, "size": 10}])", 7, 2,
+         R"([{"name": "a.txt", "text": "fine"}, {"name": "b.bin", "zeros": 100000, "size": 10}])",
+         7,
+         2,
          {"a.txt"}},
         {"an entry declared 10 bytes holding 100 000 (stored)",
          R"([{"name": "a.txt", "text": "fine"}, {"name": "b.bin", "zeros": 100000, "size": 10, "method": 0}])",
-         7, 2, {"a.txt"}},
+         7,
+         2,
+         {"a.txt"}},
         {"an entry declared 5000 bytes holding 1000",
-         R"([{"name": "a.txt", "text": "fine"}, {"name": "b.bin", "zeros": 1000, "size": 5000}])", 7, 2,
+         R"([{"name": "a.txt", "text": "fine"}, {"name": "b.bin", "zeros": 1000, "size": 5000}])",
+         7,
+         2,
          {"a.txt"}},
     };
     for (const Case& c : cases) {
@@ -143,10 +150,14 @@ TEST_F(ZipFaults, FilesLargerThanTheFreeSpaceAreRefusedBeforeWriting) {
         std::string recipe;
         std::vector<std::string> written;
     } cases[] = {
-        {"an honest 64 MiB entry before a small one, 16 MiB free", 16,
-         R"([{"name": "big.bin", "zeros": 67108864}, {"name": "small.txt", "text": "fits"}])", {"small.txt"}},
-        {"three stored files of 30 MB, 50 MB free", 50,
-         R"([{"name": "f{}.bin", "zeros": 30000000, "method": 0, "repeat": 3}])", {"f0.bin"}},
+        {"an honest 64 MiB entry before a small one, 16 MiB free",
+         16,
+         R"([{"name": "big.bin", "zeros": 67108864}, {"name": "small.txt", "text": "fits"}])",
+         {"small.txt"}},
+        {"three stored files of 30 MB, 50 MB free",
+         50,
+         R"([{"name": "f{}.bin", "zeros": 30000000, "method": 0, "repeat": 3}])",
+         {"f0.bin"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -165,7 +176,8 @@ TEST_F(ZipFaults, FilesLargerThanTheFreeSpaceAreRefusedBeforeWriting) {
         std::size_t created = 0;
         alignas(inotify_event) char events[64 * 1024];
         for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
-            for (char* p = events; p < events + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+            for (char* p = events; p < events + n;
+                 p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
                 ++created;
         ::close(watch);
         EXPECT_EQ(created, c.written.size());
@@ -178,12 +190,13 @@ TEST_F(ZipFaults, FilesLargerThanTheFreeSpaceAreRefusedBeforeWriting) {
 // below one copy of the directory per worker.
 TEST_F(ZipFaults, ManyEntriesUnpackWithoutADirectoryPerWorker) {
     constexpr int kEntries = 100'000;
-    craft("many.zip", R"([{"name": "e{}.txt", "text": "", "method": 0, "repeat": )" + std::to_string(kEntries) +
-                          "}]");
+    craft("many.zip",
+          R"([{"name": "e{}.txt", "text": "", "method": 0, "repeat": )" + std::to_string(kEntries) + "}]");
     ASSERT_EQ(VELTNoFilesInZip("C:\\many.zip"), kEntries);
     std::string says;
     const int status = vltest::RunProgram(
-        {"/proc/self/exe", "--gtest_also_run_disabled_tests", "--gtest_filter=ZipFaultsChild.DISABLED_UnpackMany"},
+        {"/proc/self/exe", "--gtest_also_run_disabled_tests",
+         "--gtest_filter=ZipFaultsChild.DISABLED_UnpackMany"},
         &says, {"ASAN_OPTIONS=quarantine_size_mb=0:detect_leaks=0", "VLTEST_MANY_ROOT=" + dir.Path()});
     ASSERT_EQ(status, 0) << says;
     const std::size_t at = says.find("peak+");

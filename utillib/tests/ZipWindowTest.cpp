@@ -16,9 +16,9 @@
 #include <QApplication>
 #include <QTimer>
 
-#include <glib.h>
 #include <QPointer>
 #include <QWidget>
+#include <glib.h>
 
 #include <climits>
 
@@ -29,8 +29,8 @@ namespace {
 
 TEST(ZipRules, LetterSetTakesRHSNInAnyCaseOnce) {
     const std::pair<const char*, int> cases[] = {
-        {"", 0}, {"R", 0x01}, {"h", 0x02}, {"S", 0x04}, {"n", 0x20}, {"RHSN", 0x27}, {"rrNN", 0x21},
-        {"xyz-ąŁ!", 0}, {"archive", 0x03}, // a, r, c, h, i, v, e: R and H
+        {"", 0},        {"R", 0x01},    {"h", 0x02},    {"S", 0x04},       {"n", 0x20},
+        {"RHSN", 0x27}, {"rrNN", 0x21}, {"xyz-ąŁ!", 0}, {"archive", 0x03}, // a, r, c, h, i, v, e: R and H
     };
     for (const auto& [letters, set] : cases)
         EXPECT_EQ(LetterSet(letters), set) << letters;
@@ -42,14 +42,19 @@ TEST(ZipRules, SelectionFollowsTheAttributeTable) {
         int attributes, letters;
         bool packed;
     } cases[] = {
-        {A, 0, true},          {A | R, 0, false},     {A | R, R, true},      {0, 0, false},
-        {0, N, true},          {R, N, false},         {R, N | R, true},      {H, H, true},
-        {H | R, H, false},     {H | R, H | R, true},  {S, S, true},          {H | S, H | S, true},
-        {H | A, H | N, false}, {S | A, S | R | N, false}, {A | 0x80, 0, true}, // higher bits ignored
-        {A | 0x08, 0, false},  // a volume bit no letter gives
+        {A, 0, true},          {A | R, 0, false},
+        {A | R, R, true},      {0, 0, false},
+        {0, N, true},          {R, N, false},
+        {R, N | R, true},      {H, H, true},
+        {H | R, H, false},     {H | R, H | R, true},
+        {S, S, true},          {H | S, H | S, true},
+        {H | A, H | N, false}, {S | A, S | R | N, false},
+        {A | 0x80, 0, true},  // higher bits ignored
+        {A | 0x08, 0, false}, // a volume bit no letter gives
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Selected(c.attributes, c.letters), c.packed) << std::hex << c.attributes << " " << c.letters;
+        EXPECT_EQ(Selected(c.attributes, c.letters), c.packed)
+            << std::hex << c.attributes << " " << c.letters;
 }
 
 TEST(ZipRules, FolderPartsOfMaskAndArchive) {
@@ -65,9 +70,16 @@ TEST(ZipRules, FolderPartsOfMaskAndArchive) {
 
 TEST(ZipRules, GroupDigitsCountsTheMinusSign) {
     const std::pair<std::int32_t, const char*> cases[] = {
-        {0, "0"},          {999, "999"},         {1000, "1 000"},     {12345, "12 345"},
-        {2147483647, "2 147 483 647"}, {-12, "-12"}, {-123, "- 123"}, {-1234, "-1 234"},
-        {-999999, "- 999 999"}, {INT_MIN, "-2 147 483 648"},
+        {0, "0"},
+        {999, "999"},
+        {1000, "1 000"},
+        {12345, "12 345"},
+        {2147483647, "2 147 483 647"},
+        {-12, "-12"},
+        {-123, "- 123"},
+        {-1234, "-1 234"},
+        {-999999, "- 999 999"},
+        {INT_MIN, "-2 147 483 648"},
     };
     for (const auto& [n, text] : cases)
         EXPECT_EQ(GroupDigits(n), text) << n;
@@ -79,12 +91,19 @@ TEST(ZipRules, PercentagesRoundHalfToEven) {
         bool finished;
         const char* text;
     } cases[] = {
-        {1, 3, false, "  33 %"},   {2, 3, false, "  67 %"},  {1, 8, false, "  12 %"},
-        {3, 8, false, "  38 %"},   {8, 8, true, " 100 %"},   {5, 2, false, " 250 %"},
-        {0, 0, false, "   0 %"},   {0, 0, true, " 100 %"},
+        {1, 3, false, "  33 %"},
+        {2, 3, false, "  67 %"},
+        {1, 8, false, "  12 %"},
+        {3, 8, false, "  38 %"},
+        {8, 8, true, " 100 %"},
+        {5, 2, false, " 250 %"},
+        {0, 0, false, "   0 %"},
+        {0, 0, true, " 100 %"},
         // 3 000 000 000 bytes, read as the unsigned count they are.
-        {static_cast<std::int32_t>(1'500'000'000u), static_cast<std::int32_t>(3'000'000'000u), false, "  50 %"},
-        {static_cast<std::int32_t>(3'000'000'000u), static_cast<std::int32_t>(3'000'000'000u), true, " 100 %"},
+        {static_cast<std::int32_t>(1'500'000'000u), static_cast<std::int32_t>(3'000'000'000u), false,
+         "  50 %"},
+        {static_cast<std::int32_t>(3'000'000'000u), static_cast<std::int32_t>(3'000'000'000u), true,
+         " 100 %"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ProgressText(Percentage(c.done, c.total, c.finished)), "Wykonano: \n"_w + c.text)
@@ -94,7 +113,8 @@ TEST(ZipRules, PercentagesRoundHalfToEven) {
 
 TEST(ZipRules, EndTextAndCaption) {
     EXPECT_EQ(EndText(3, 1234567), "Gotowe: \nPlików = 3, Bajtów = 1 234 567"_w);
-    EXPECT_EQ(EndText(0, static_cast<std::int32_t>(3'000'000'000u)), "Gotowe: \nPlików = 0, Bajtów = 3 000 000 000"_w);
+    EXPECT_EQ(EndText(0, static_cast<std::int32_t>(3'000'000'000u)),
+              "Gotowe: \nPlików = 0, Bajtów = 3 000 000 000"_w);
     EXPECT_EQ(WindowCaption("C:\\PACZKI\\Żółw ABC.ZIP"_w), "c:\\paczki\\Żółw abc.zip"_w);
 }
 

@@ -59,9 +59,8 @@ TEST_F(KeysTest, TheKeyTableInTheFileList) {
     EXPECT_FALSE(vltest::PathExists(program.RegistryFile()));
 
     const KeyCase cases[] = {
-        {"shift+Return", false}, {"ctrl+Return", false}, {"alt+Return", false},
-        {"alt+Escape", false},   {"Return", true},       {"shift+ctrl+Return", true},
-        {"ctrl+g", true},
+        {"shift+Return", false}, {"ctrl+Return", false},      {"alt+Return", false}, {"alt+Escape", false},
+        {"Return", true},        {"shift+ctrl+Return", true}, {"ctrl+g", true},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.key);

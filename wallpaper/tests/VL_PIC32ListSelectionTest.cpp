@@ -77,7 +77,8 @@ class ListSelectionTest : public ::testing::Test {
             return press;
         press.x = press.line.x + press.line.width / 2;
         press.y = press.line.y + press.line.height / 2;
-        press.pressed = program.Display().PressButton(program.MainWindow(), press.x, press.y, button, holding);
+        press.pressed =
+            program.Display().PressButton(program.MainWindow(), press.x, press.y, button, holding);
         return press;
     }
 
@@ -100,8 +101,8 @@ TEST_F(ListSelectionTest, ARightPressOpensTheMenuOnThePictureShown) {
     const LinePress morze = pressOnLine("morze.jpg", 3);
     ASSERT_TRUE(morze.pressed);
     ASSERT_TRUE(program.Display().ReleaseButton(morze.x, morze.y, 3));
-    ASSERT_TRUE(vltest::WaitUntil([&] { return program.Display().VisibleWindows(program.Pid()).size() > 1; }, 10000,
-                                  50));
+    ASSERT_TRUE(vltest::WaitUntil([&] { return program.Display().VisibleWindows(program.Pid()).size() > 1; },
+                                  10000, 50));
     ASSERT_TRUE(program.Display().PressKeyOnFocus("u")); // "&Ustaw jako tapetę"
     EXPECT_EQ(storedRegistry(), registryWith(program.File("Tapety/las.bmp")));
     EXPECT_EQ(program.Caption(), kLas);
@@ -164,7 +165,8 @@ TEST(ListNamesTest, TwoPicturesShownAlikeAreEachListedAndReached) {
         EXPECT_NE(name.find('~'), std::string::npos) << caption;
         ASSERT_TRUE(program.Press({"ctrl+u"}));
         const std::string expected = registryWith(program.File("Tapety/" + name));
-        EXPECT_TRUE(vltest::WaitUntil([&] { return vltest::ReadFile(program.RegistryFile()) == expected; }, 10000))
+        EXPECT_TRUE(
+            vltest::WaitUntil([&] { return vltest::ReadFile(program.RegistryFile()) == expected; }, 10000))
             << vltest::ReadFile(program.RegistryFile());
         std::string uri;
         vltest::WaitUntil(

@@ -38,7 +38,8 @@ class PicturesTest : public ::testing::Test {
         if (!program.WaitForCaption(caption)) {
             const std::string shot = pic32test::ScreenshotFolder() + "/nie-tak-" + keys.back() + ".png";
             program.Display().Screenshot("root", shot);
-            ADD_FAILURE() << "after " << keys.back() << ": " << program.Caption() << " (screen: " << shot << ")";
+            ADD_FAILURE() << "after " << keys.back() << ": " << program.Caption() << " (screen: " << shot
+                          << ")";
         }
     }
     // The middle of the thumbnail in a screenshot of the browsing window, once it is `colour`

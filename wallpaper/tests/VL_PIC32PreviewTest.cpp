@@ -31,7 +31,8 @@ class PreviewTest : public ::testing::Test {
         program.MakeFolder("Tapety");
         // Larger than the screen: red, with a lime patch across the screen's bottom-right
         // corner that only a picture drawn from the top-left corner puts there.
-        program.Picture("Tapety/duzy.bmp", "-size 1300x1000 xc:red -fill lime -draw 'rectangle 1000,700 1030,780' -alpha off -type TrueColor");
+        program.Picture("Tapety/duzy.bmp", "-size 1300x1000 xc:red -fill lime -draw 'rectangle 1000,700 "
+                                           "1030,780' -alpha off -type TrueColor");
         program.Picture("Tapety/maly.bmp", "-size 200x150 xc:navy");
         ASSERT_TRUE(program.Start()) << program.Log();
         ASSERT_TRUE(program.Press({"Tab", "Down"}));
@@ -76,8 +77,9 @@ class PreviewTest : public ::testing::Test {
 TEST_F(PreviewTest, ALargePictureFromTheTopLeftCutAtTheEdges) {
     const std::string preview = open();
     ASSERT_NE(preview, "");
-    EXPECT_TRUE(screenShows({{0, 0, kRed}, {1023, 0, kRed}, {0, 767, kRed}, {1010, 740, kLime}, {1023, 767, kLime}},
-                            "podglad-duzy.png"))
+    EXPECT_TRUE(
+        screenShows({{0, 0, kRed}, {1023, 0, kRed}, {0, 767, kRed}, {1010, 740, kLime}, {1023, 767, kLime}},
+                    "podglad-duzy.png"))
         << mismatch;
     // Keys other than Esc leave it open.
     for (const char* key : {"Return", "space", "a", "F4", "Down"})
@@ -88,9 +90,11 @@ TEST_F(PreviewTest, ALargePictureFromTheTopLeftCutAtTheEdges) {
     ASSERT_TRUE(program.WaitForCaption(kSmall)) << program.Caption();
     EXPECT_EQ(program.ShowingWindows(), 2) << "the keys before did not close the preview";
     EXPECT_TRUE(vltest::WaitUntil([&] { return program.Display().WindowName(preview) == kSmall; }, 10000));
-    EXPECT_TRUE(screenShows({{0, 0, kNavy}, {199, 149, kNavy}, {1023, 767, kButtonFace}}, "podglad-za-oknem.png"))
+    EXPECT_TRUE(
+        screenShows({{0, 0, kNavy}, {199, 149, kNavy}, {1023, 767, kButtonFace}}, "podglad-za-oknem.png"))
         << mismatch;
-    ASSERT_TRUE(program.Display().Screenshot(program.MainWindow(), pic32test::ScreenshotFolder() + "/okno.png"));
+    ASSERT_TRUE(
+        program.Display().Screenshot(program.MainWindow(), pic32test::ScreenshotFolder() + "/okno.png"));
     ASSERT_TRUE(program.Display().PressKey(preview, "Escape"));
     EXPECT_TRUE(program.WaitForOnlyMainWindow());
 }
@@ -114,8 +118,9 @@ TEST_F(PreviewTest, ASmallPictureOnTheButtonFaceAndEveryWayToCloseIt) {
         SCOPED_TRACE(c.how);
         const std::string preview = open();
         ASSERT_NE(preview, "");
-        EXPECT_TRUE(screenShows({{0, 0, kNavy}, {199, 149, kNavy}, {200, 150, kButtonFace}, {1023, 767, kButtonFace}},
-                                "podglad-maly.png"))
+        EXPECT_TRUE(
+            screenShows({{0, 0, kNavy}, {199, 149, kNavy}, {200, 150, kButtonFace}, {1023, 767, kButtonFace}},
+                        "podglad-maly.png"))
             << mismatch;
         if (c.key)
             ASSERT_TRUE(program.Display().PressKey(preview, c.key));

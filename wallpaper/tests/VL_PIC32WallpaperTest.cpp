@@ -83,7 +83,8 @@ TEST(WallpaperTest, CtrlUAndTheContextMenuStoreThePictureAndTellGSettings) {
         else
             ASSERT_TRUE(program.ChooseFromMenu(s.menuKey, "u"));
         const std::string expected = registryWith(windowsPath(program.File(s.file)));
-        EXPECT_TRUE(vltest::WaitUntil([&] { return vltest::ReadFile(program.RegistryFile()) == expected; }, 10000))
+        EXPECT_TRUE(
+            vltest::WaitUntil([&] { return vltest::ReadFile(program.RegistryFile()) == expected; }, 10000))
             << vltest::ReadFile(program.RegistryFile());
         const std::string uri = "'file://" + program.File(s.file) + "'";
         EXPECT_TRUE(vltest::WaitUntil(

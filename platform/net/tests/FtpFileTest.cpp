@@ -22,8 +22,8 @@ using FtpFile = vltest::NewsFtpFixture;
 
 struct ModeCase {
     const char* what;
-    int existingMode;     // -1: no older copy
-    bool linkAtTarget;    // the local name is a link to "real/ox8_news.inf"
+    int existingMode;  // -1: no older copy
+    bool linkAtTarget; // the local name is a link to "real/ox8_news.inf"
     mode_t umask;
     mode_t expected;
 };
@@ -56,7 +56,8 @@ TEST_P(FtpFileMode, DownloadKeepsModeAndLink) {
     EXPECT_EQ(st.st_mode & 07777, c.expected);
     ASSERT_EQ(::lstat(local.c_str(), &st), 0);
     EXPECT_EQ(S_ISLNK(st.st_mode), c.linkAtTarget);
-    EXPECT_EQ(vltest::ListFolder(dir.Path()), c.linkAtTarget ? (Names{"ox8_news.inf", "real"}) : Names{"ox8_news.inf"});
+    EXPECT_EQ(vltest::ListFolder(dir.Path()),
+              c.linkAtTarget ? (Names{"ox8_news.inf", "real"}) : Names{"ox8_news.inf"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FtpFileMode,

@@ -422,13 +422,24 @@ TEST(FtpHostile, ARequestPumpedDuringAWaitEndsItAtOnce) {
         bool connected;
     };
     for (const Case& c : {
-             Case{"disconnect while data trickle in", FtpMisbehaviour::Trickles, true,
-                  {"TransactionStart", "PacketRecvd", "TransactionStop", "Disconnect"}, "Transfer aborted.",
+             Case{"disconnect while data trickle in",
+                  FtpMisbehaviour::Trickles,
+                  true,
+                  {"TransactionStart", "PacketRecvd", "TransactionStop", "Disconnect"},
+                  "Transfer aborted.",
                   false},
-             Case{"abort while data trickle in", FtpMisbehaviour::Trickles, false,
-                  {"TransactionStart", "PacketRecvd", "TransactionStop"}, "Transfer aborted.", true},
-             Case{"disconnect while the data connection is awaited", FtpMisbehaviour::NoDataConnection, true,
-                  {"Disconnect"}, "Transfer aborted.", false},
+             Case{"abort while data trickle in",
+                  FtpMisbehaviour::Trickles,
+                  false,
+                  {"TransactionStart", "PacketRecvd", "TransactionStop"},
+                  "Transfer aborted.",
+                  true},
+             Case{"disconnect while the data connection is awaited",
+                  FtpMisbehaviour::NoDataConnection,
+                  true,
+                  {"Disconnect"},
+                  "Transfer aborted.",
+                  false},
          }) {
         SCOPED_TRACE(c.what);
         vltest::HostileFtpServer peer(c.how, 0, std::string(100, 'x'));

@@ -92,8 +92,12 @@ TEST(StringList, EveryBadIndexIsOneErrorKindWithTheIndex) {
     TStringList l;
     l.Add("x");
     const std::function<void()> calls[] = {
-        [&] { (void)l[1]; },        [&] { (void)l[-1]; },         [&] { l.Delete(1); },
-        [&] { l.Put(2, "y"); },     [&] { l.Insert(3, "y"); },    [&] { (void)l.Objects(1); },
+        [&] { (void)l[1]; },
+        [&] { (void)l[-1]; },
+        [&] { l.Delete(1); },
+        [&] { l.Put(2, "y"); },
+        [&] { l.Insert(3, "y"); },
+        [&] { (void)l.Objects(1); },
         [&] { l.PutObject(5, nullptr); },
     };
     for (const auto& call : calls) {

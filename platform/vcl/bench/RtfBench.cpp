@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
     form.Show();
     QApplication::processEvents();
 
-    std::printf("%10s %10s %10s %10s %12s %14s\n", "size MB", "paras", "reader s", "document s",
-                "window s", "peak +MB");
+    std::printf("%10s %10s %10s %10s %12s %14s\n", "size MB", "paras", "reader s", "document s", "window s",
+                "peak +MB");
     for (std::size_t size : sizes) {
         const std::string rtf = document(size);
         const std::string file = "/tmp/rtf_bench_" + std::to_string(::getpid()) + ".rtf";

@@ -1,7 +1,7 @@
 #include <vcl/testing/UserInput.h>
 
-#include <vcl/Application.h>
 #include "../Internal.h"
+#include <vcl/Application.h>
 
 #include <QCloseEvent>
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 // wanted-key hooks, the client rectangle, hints, cursors, mouse and focus events, and the
 // lifetime guard of components.
 
-#include <vcl/testing/UserInput.h>
 #include <vcl/Vcl.h>
+#include <vcl/testing/UserInput.h>
 
 #include <runtime/Cp1250.h>
 
@@ -27,7 +27,8 @@ namespace {
 // A control with a caption that takes its accelerator, as labels and speed buttons do.
 class Mark : public TControl {
   public:
-    Mark(TComponent* owner, std::string caption) : TControl(owner, new QWidget()), caption(std::move(caption)) {
+    Mark(TComponent* owner, std::string caption)
+        : TControl(owner, new QWidget()), caption(std::move(caption)) {
         SetClickEvents(true);
     }
     bool DialogChar(WORD key, TShiftState shift) override {

@@ -49,7 +49,6 @@ class FileControlsTest : public ::testing::Test {
         fs::current_path(oldCwd);
     }
 
-
     vltest::TempDir dir{"vclfs"};
     const std::string root = dir.Path();
     std::optional<vltest::ScopedEnv> driveTable;

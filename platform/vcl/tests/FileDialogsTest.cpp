@@ -186,7 +186,8 @@ TEST_F(FileDialogsTest, OpenWindowAsTheUserSeesIt) {
         EXPECT_TRUE(form.FileNameEdit->Focused());
         EXPECT_TRUE(window.SaveScreenshot(shotPath("open")));
         form.FilterCombo->SetItemIndex(1);
-        EXPECT_EQ(ListLines(*form.FileList), (std::vector<std::string>{"list.txt", "notatka.txt", "raport.doc"}));
+        EXPECT_EQ(ListLines(*form.FileList),
+                  (std::vector<std::string>{"list.txt", "notatka.txt", "raport.doc"}));
         EXPECT_EQ(form.FileNameEdit->Text(), "*.doc;*.txt");
         window.ClickButton("Cancel");
     });

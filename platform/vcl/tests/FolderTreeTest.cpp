@@ -31,7 +31,8 @@ class FolderTreeTest : public ::testing::Test {
         std::string tmpl = (fs::temp_directory_path() / "vcltree-XXXXXX").string();
         ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
         root = tmpl;
-        for (const char* folder : {"c/Tapety/morze/fale", "c/Tapety/Gory", "c/Tapety/.ukryty", "c/Inne", "d/dane"})
+        for (const char* folder :
+             {"c/Tapety/morze/fale", "c/Tapety/Gory", "c/Tapety/.ukryty", "c/Inne", "d/dane"})
             fs::create_directories(root + "/" + folder);
         for (const char* file : {"c/Tapety/las.bmp", "c/Tapety/opis.txt", "d/plik.bmp"})
             std::ofstream(root + "/" + file) << file;

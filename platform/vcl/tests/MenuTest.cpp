@@ -1,17 +1,17 @@
 // Menus, actions and image lists as the wallpaper browser uses them: accelerators, shortcuts
 // of enabled and disabled items, separators, glyphs, linked actions and the context menu.
 
-#include <vcl/testing/UserInput.h>
 #include <vcl/Vcl.h>
+#include <vcl/testing/UserInput.h>
 
 #include <runtime/Cp1250.h>
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QMenu>
-#include <QAbstractScrollArea>
-#include <QContextMenuEvent>
 #include <QMenuBar>
 #include <QTest>
 

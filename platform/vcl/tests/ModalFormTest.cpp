@@ -184,7 +184,8 @@ TEST_F(ModalFormTest, AMessageBoxOverTheFormIsAModalWindowToo) {
     form->AfterConstruction();
     int answer = 0;
     form->Plain->OnClick = [&](TObject*) {
-        answer = win::MessageBoxA(form->Handle(), "Create it?", "Confirm", win::MB_YESNO | win::MB_ICONQUESTION);
+        answer =
+            win::MessageBoxA(form->Handle(), "Create it?", "Confirm", win::MB_YESNO | win::MB_ICONQUESTION);
     };
     std::string boxText;
     ModalWindowResponder responder([&](ModalWindow& w) {

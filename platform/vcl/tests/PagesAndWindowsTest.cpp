@@ -95,7 +95,8 @@ TEST_F(PagesTest, TabsInCreationOrderAndTheActivePageInFront) {
     };
     const Step steps[] = {
         {"start", [] {}, form->TabSheetParametry, 0},
-        {"program", [&] { form->PageControl1->SetActivePage(form->TabSheetCoNowego); }, form->TabSheetCoNowego, 0},
+        {"program", [&] { form->PageControl1->SetActivePage(form->TabSheetCoNowego); },
+         form->TabSheetCoNowego, 0},
         {"user", [&] { tabs->tabBar()->setCurrentIndex(0); }, form->TabSheetParametry, 1},
         {"index", [&] { form->PageControl1->SetActivePageIndex(1); }, form->TabSheetCoNowego, 1},
     };

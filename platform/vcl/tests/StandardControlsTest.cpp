@@ -1,8 +1,8 @@
 // The standard controls as the windows use them: edits, labels, static texts, check boxes,
 // speed buttons, bevels, progress and status bars, and the keys that reach them.
 
-#include <vcl/testing/UserInput.h>
 #include <vcl/Vcl.h>
+#include <vcl/testing/UserInput.h>
 
 #include <runtime/Cp1250.h>
 
@@ -97,11 +97,22 @@ TEST_F(StandardControlsTest, CheckBoxClickRunsOnEveryChangeOfStateWhoeverMadeIt)
     const Step steps[] = {
         {"program checks", [](TParamForm& f) { f.CheckBoxProxy->SetChecked(true); }, {"checked"}, true},
         {"program checks again", [](TParamForm& f) { f.CheckBoxProxy->SetChecked(true); }, {"checked"}, true},
-        {"program clears", [](TParamForm& f) { f.CheckBoxProxy->SetChecked(false); }, {"checked", "clear"}, false},
-        {"user clicks", [](TParamForm& f) { ClickControl(*f.CheckBoxProxy); }, {"checked", "clear", "checked"}, true},
-        {"accelerator", [](TParamForm& f) { PressKeyOn(f, 'U', {ssAlt}); }, {"checked", "clear", "checked", "clear"}, false},
-        {"space", [](TParamForm& f) { PressKey(*f.CheckBoxProxy, VK_SPACE); },
-         {"checked", "clear", "checked", "clear", "checked"}, true},
+        {"program clears",
+         [](TParamForm& f) { f.CheckBoxProxy->SetChecked(false); },
+         {"checked", "clear"},
+         false},
+        {"user clicks",
+         [](TParamForm& f) { ClickControl(*f.CheckBoxProxy); },
+         {"checked", "clear", "checked"},
+         true},
+        {"accelerator",
+         [](TParamForm& f) { PressKeyOn(f, 'U', {ssAlt}); },
+         {"checked", "clear", "checked", "clear"},
+         false},
+        {"space",
+         [](TParamForm& f) { PressKey(*f.CheckBoxProxy, VK_SPACE); },
+         {"checked", "clear", "checked", "clear", "checked"},
+         true},
     };
     for (const Step& s : steps) {
         s.act(*form);
@@ -135,7 +146,8 @@ TEST_F(StandardControlsTest, SpeedButtonWithoutHandlerIsAnIconWithAHint) {
     form->SpeedProgramOld->SetGlyph(glyph);
     ClickControl(*form->SpeedProgramOld);
     EXPECT_TRUE(form->log.empty());
-    EXPECT_EQ(form->SpeedProgramOld->Widget()->toolTip(), QString::fromUtf8("Powinieneś zaktualizować program"));
+    EXPECT_EQ(form->SpeedProgramOld->Widget()->toolTip(),
+              QString::fromUtf8("Powinieneś zaktualizować program"));
     const QImage shown = form->SpeedProgramOld->Widget()->grab().toImage();
     EXPECT_EQ(shown.pixelColor(11, 11), QColor(Qt::red)) << "the glyph in the middle";
 
@@ -214,8 +226,11 @@ TEST_F(StandardControlsTest, ProgressBarPositionsBeyondSixteenBits) {
     struct Case {
         int max, position, shown;
     };
-    const Case cases[] = {{100, 50, 50}, {1000000, 65536, 65536}, {1000000, 999999, 999999},
-                          {70000, 80000, 70000}, {70000, -5, 0}};
+    const Case cases[] = {{100, 50, 50},
+                          {1000000, 65536, 65536},
+                          {1000000, 999999, 999999},
+                          {70000, 80000, 70000},
+                          {70000, -5, 0}};
     for (const Case& c : cases) {
         form->Progress->SetMax(c.max);
         form->Progress->SetPosition(c.position);

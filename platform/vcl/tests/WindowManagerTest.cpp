@@ -104,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
     Styles, BorderTest,
     ::testing::Values(
         BorderCase{"SingleWithMinimize", bsSingle, {biSystemMenu, biMinimize}, true, false, false, false},
-        BorderCase{"SingleWithBoth", bsSingle, {biSystemMenu, biMinimize, biMaximize}, true, true, false, false},
+        BorderCase{
+            "SingleWithBoth", bsSingle, {biSystemMenu, biMinimize, biMaximize}, true, true, false, false},
         BorderCase{"Sizeable", bsSizeable, {biSystemMenu, biMinimize, biMaximize}, true, true, true, true},
         BorderCase{"SizeableWithoutIcons", bsSizeable, {biSystemMenu}, false, false, true, true},
         BorderCase{"Dialog", bsDialog, {biSystemMenu, biMinimize, biMaximize}, false, false, false, false},
@@ -124,7 +125,8 @@ TEST_F(WindowManagerTest, AFramelessFormMaximisedCoversTheWholeScreenEachTimeItS
         form->SetWindowState(wsMaximized);
         const std::string window = showManaged(*form);
         vltest::WindowGeometry g;
-        EXPECT_TRUE(vcl::testing::WaitFor([&] { return display->Geometry(window, &g) && g == screen; }, 10000))
+        EXPECT_TRUE(
+            vcl::testing::WaitFor([&] { return display->Geometry(window, &g) && g == screen; }, 10000))
             << "time " << time << ": " << g.x << "," << g.y << " " << g.width << "x" << g.height;
         EXPECT_TRUE(vcl::testing::WaitFor([&] { return form->Width() == 1024 && form->Height() == 768; }))
             << form->Width() << "x" << form->Height();

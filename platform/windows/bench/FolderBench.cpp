@@ -36,7 +36,8 @@ template <class F> Timing timed(F f) {
     const double cpu = cpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     f();
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), cpuSeconds() - cpu};
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            cpuSeconds() - cpu};
 }
 
 std::string windowsForm(const std::string& host) {
@@ -83,8 +84,10 @@ int main(int argc, char** argv) {
         });
         const Timing direct = timed([&] {
             for (int i = 0; i < count; ++i) {
-                const int fd = ::open((plain + "/" + fileName(i)).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-                failed += fd >= 0 && win::WriteAll(fd, content.data(), content.size()) && ::fsync(fd) == 0 ? 0 : 1;
+                const int fd = ::open((plain + "/" + fileName(i)).c_str(),
+                                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                failed +=
+                    fd >= 0 && win::WriteAll(fd, content.data(), content.size()) && ::fsync(fd) == 0 ? 0 : 1;
                 if (fd >= 0)
                     ::close(fd);
             }

@@ -76,14 +76,13 @@ TEST_P(ReplaceMode, NewContentWithTheExpectedMode) {
     EXPECT_EQ(ListFolder(dir.Path()), Names{"news.inf"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReplaceMode,
-    ::testing::Values(ModeCase{"private_file_stays_private", 0600, 022, 0600},
-                      ModeCase{"group_readable_file_stays_so", 0640, 077, 0640},
-                      ModeCase{"read_only_file_stays_so", 0444, 022, 0444},
-                      ModeCase{"new_file_under_umask_077", -1, 077, 0600},
-                      ModeCase{"new_file_under_umask_022", -1, 022, 0644}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cases, ReplaceMode,
+                         ::testing::Values(ModeCase{"private_file_stays_private", 0600, 022, 0600},
+                                           ModeCase{"group_readable_file_stays_so", 0640, 077, 0640},
+                                           ModeCase{"read_only_file_stays_so", 0444, 022, 0444},
+                                           ModeCase{"new_file_under_umask_077", -1, 077, 0600},
+                                           ModeCase{"new_file_under_umask_022", -1, 022, 0644}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 struct LinkCase {
     const char* what;
@@ -197,8 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ReplaceFailure,
     ::testing::Values(FailureCase{"abandoned_keeps_the_older_file", "old", false, false, 0, "old"},
                       FailureCase{"abandoned_new_file_leaves_nothing", nullptr, false, false, 0, ""},
-                      FailureCase{"exclusive_refuses_an_existing_file", "old", true, true, win::ERROR_FILE_EXISTS,
-                                  "old"},
+                      FailureCase{"exclusive_refuses_an_existing_file", "old", true, true,
+                                  win::ERROR_FILE_EXISTS, "old"},
                       FailureCase{"exclusive_makes_a_new_file", nullptr, true, true, 0, "new"}),
     [](const auto& info) { return std::string(info.param.what); });
 

@@ -26,17 +26,18 @@ TEST_P(NewNames, FollowThePlatformsRule) {
 INSTANTIATE_TEST_SUITE_P(
     Table, NewNames,
     ::testing::Values(NameCase{"x.zip", true}, NameCase{"a b.zip", true}, NameCase{".hidden", true},
-                      NameCase{"\xAF\xF3\xB3w.zip", true}, NameCase{"x.zip.", true}, NameCase{"x.zip . ", true},
-                      NameCase{"", false}, NameCase{".", false}, NameCase{"..", false}, NameCase{" . ", false},
-                      NameCase{"??.zip", false}, NameCase{"a*b", false}, NameCase{"a<b", false},
-                      NameCase{"a>b", false}, NameCase{"a:b", false}, NameCase{"a\"b", false},
-                      NameCase{"a|b", false}, NameCase{"a/b", false}, NameCase{"a\\b", false},
-                      NameCase{"a\tb", false}, NameCase{std::string("a\0b.zip", 7), false},
-                      NameCase{"a\x1F", false}, NameCase{"CON", false}, NameCase{"con.zip", false},
-                      NameCase{"Nul.tar.gz", false}, NameCase{"PRN.", false}, NameCase{"AUX ", false},
-                      NameCase{"com1", false}, NameCase{"COM9.txt", false}, NameCase{"LPT5", false},
-                      NameCase{"COM0", true}, NameCase{"COM10", true}, NameCase{"LPT", true},
-                      NameCase{"CONSOLE", true}, NameCase{"xCON", true}, NameCase{"CON_1.zip", true}));
+                      NameCase{"\xAF\xF3\xB3w.zip", true}, NameCase{"x.zip.", true},
+                      NameCase{"x.zip . ", true}, NameCase{"", false}, NameCase{".", false},
+                      NameCase{"..", false}, NameCase{" . ", false}, NameCase{"??.zip", false},
+                      NameCase{"a*b", false}, NameCase{"a<b", false}, NameCase{"a>b", false},
+                      NameCase{"a:b", false}, NameCase{"a\"b", false}, NameCase{"a|b", false},
+                      NameCase{"a/b", false}, NameCase{"a\\b", false}, NameCase{"a\tb", false},
+                      NameCase{std::string("a\0b.zip", 7), false}, NameCase{"a\x1F", false},
+                      NameCase{"CON", false}, NameCase{"con.zip", false}, NameCase{"Nul.tar.gz", false},
+                      NameCase{"PRN.", false}, NameCase{"AUX ", false}, NameCase{"com1", false},
+                      NameCase{"COM9.txt", false}, NameCase{"LPT5", false}, NameCase{"COM0", true},
+                      NameCase{"COM10", true}, NameCase{"LPT", true}, NameCase{"CONSOLE", true},
+                      NameCase{"xCON", true}, NameCase{"CON_1.zip", true}));
 
 class Creating : public ::testing::Test {
   protected:
@@ -48,7 +49,8 @@ class Creating : public ::testing::Test {
 
 TEST_F(Creating, EveryCallThatMakesAnEntryRefusesAnInvalidName) {
     dir.Write("src.txt", "x");
-    win::HANDLE h = win::CreateFileA("C:\\CON.zip", win::GENERIC_WRITE, 0, nullptr, win::CREATE_NEW, 0, nullptr);
+    win::HANDLE h =
+        win::CreateFileA("C:\\CON.zip", win::GENERIC_WRITE, 0, nullptr, win::CREATE_NEW, 0, nullptr);
     EXPECT_EQ(h, win::INVALID_HANDLE_VALUE);
     EXPECT_EQ(win::GetLastError(), win::ERROR_INVALID_NAME);
     EXPECT_FALSE(win::CreateDirectoryA("C:\\a|b", nullptr));
@@ -74,7 +76,8 @@ TEST_F(Creating, EveryCallThatMakesAnEntryRefusesAnInvalidName) {
 }
 
 TEST_F(Creating, TrailingFullStopsAndBlanksAreDropped) {
-    win::HANDLE h = win::CreateFileA("C:\\x.zip. .", win::GENERIC_WRITE, 0, nullptr, win::CREATE_NEW, 0, nullptr);
+    win::HANDLE h =
+        win::CreateFileA("C:\\x.zip. .", win::GENERIC_WRITE, 0, nullptr, win::CREATE_NEW, 0, nullptr);
     ASSERT_NE(h, win::INVALID_HANDLE_VALUE);
     win::CloseHandle(h);
     EXPECT_TRUE(exists("x.zip"));

@@ -135,10 +135,12 @@ TEST_F(Paths, NamesFollowTheFolderAsItChanges) {
             ASSERT_TRUE(win::WriteNewFile(std::string("C:\\box\\") + s.name, [](int) { return true; }));
             break;
         case Replace:
-            ASSERT_EQ(win::ReplaceFileContent(win::HostPath(std::string("C:\\box\\") + s.name), "replaced"), 0u);
+            ASSERT_EQ(win::ReplaceFileContent(win::HostPath(std::string("C:\\box\\") + s.name), "replaced"),
+                      0u);
             break;
         }
-        EXPECT_EQ(win::HostPath(std::string("C:\\box\\") + s.lookUp), dir.File(std::string("box/") + s.found));
+        EXPECT_EQ(win::HostPath(std::string("C:\\box\\") + s.lookUp),
+                  dir.File(std::string("box/") + s.found));
     }
     EXPECT_EQ(vltest::ListFolder(dir.File("box")), (std::vector<std::string>{"Nowy.zip", "Plik.ZIP"}));
     EXPECT_EQ(dir.Read("box/Nowy.zip"), "replaced");

@@ -8,9 +8,9 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <set>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -240,12 +240,14 @@ TEST_P(ProfileLineEnds, WriteReadsBackWithTheOtherValues) {
     EXPECT_EQ(dir.Read("e.ini"), c.after);
     EXPECT_EQ(readIni("Error", "Nr", "brak", 64, "C:\\e.ini"), "5");
     EXPECT_EQ(readIni("Error", "Msg", "brak", 64, "C:\\e.ini"), "Wykonano");
-    EXPECT_EQ(readIni("Next", "k", "brak", 64, "C:\\e.ini"), c.before.find("[Next]") == std::string::npos ? "brak" : "v");
+    EXPECT_EQ(readIni("Next", "k", "brak", 64, "C:\\e.ini"),
+              c.before.find("[Next]") == std::string::npos ? "brak" : "v");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ProfileLineEnds,
-    ::testing::Values(LineEndCase{"LastLineEndedByLoneCr", "[Error]\r\nNr=5\r", "[Error]\r\nNr=5\rMsg=Wykonano\r\n"},
+    ::testing::Values(LineEndCase{"LastLineEndedByLoneCr", "[Error]\r\nNr=5\r",
+                                  "[Error]\r\nNr=5\rMsg=Wykonano\r\n"},
                       LineEndCase{"LoneCrFile", "[Error]\rNr=5\r", "[Error]\rNr=5\rMsg=Wykonano\r"},
                       LineEndCase{"LoneCrFileNoEndAtAll", "[Error]\rNr=5", "[Error]\rNr=5\rMsg=Wykonano\r"},
                       LineEndCase{"LoneCrBeforeNextSection", "[Error]\rNr=5\r[Next]\rk=v\r",

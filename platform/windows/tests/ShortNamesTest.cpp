@@ -27,7 +27,8 @@ struct Listed {
 std::vector<Listed> search(const std::string& pattern) {
     std::vector<Listed> out;
     win::TSearchRec rec;
-    for (int rc = win::FindFirst(pattern, win::faAnyFile & ~win::faDirectory, rec); rc == 0; rc = win::FindNext(rec))
+    for (int rc = win::FindFirst(pattern, win::faAnyFile & ~win::faDirectory, rec); rc == 0;
+         rc = win::FindNext(rec))
         out.push_back({rec.Name, rec.FindData.cAlternateFileName});
     win::FindClose(rec);
     return out;
@@ -35,8 +36,11 @@ std::vector<Listed> search(const std::string& pattern) {
 
 TEST(ShortNames, EveryNameTheCodePageCannotCarryIsReachedByItsOwn) {
     TempDir dir("vlshort");
-    const std::map<std::string, std::string> files = {
-        {"中国.jpg", "cn"}, {"日本.jpg", "jp"}, {"日本.txt", "jp-txt"}, {"zwykły.jpg", "pl"}, {"plain.jpg", "en"}};
+    const std::map<std::string, std::string> files = {{"中国.jpg", "cn"},
+                                                      {"日本.jpg", "jp"},
+                                                      {"日本.txt", "jp-txt"},
+                                                      {"zwykły.jpg", "pl"},
+                                                      {"plain.jpg", "en"}};
     for (const auto& [name, bytes] : files)
         dir.Write(name, bytes);
     const std::string folder = win::WindowsPath(dir.Path()) + "\\";

@@ -199,12 +199,15 @@ TEST_F(Wallpaper, EveryPathReadsBackAsWrittenInBothFormats) {
     const Format formats[] = {
         {"REGEDIT4", [](const std::string& t) { return "REGEDIT4\r\n\r\n" + t; }},
         {"version 5.00, UTF-16",
-         [](const std::string& t) { return utf16le("Windows Registry Editor Version 5.00\r\n\r\n" + cp1250ToUtf8(t)); }},
+         [](const std::string& t) {
+             return utf16le("Windows Registry Editor Version 5.00\r\n\r\n" + cp1250ToUtf8(t));
+         }},
         {"version 5.00, UTF-8",
          [](const std::string& t) {
              return "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n" + cp1250ToUtf8(t);
          }},
-        {"REGEDIT4, UTF-16", [](const std::string& t) { return utf16le("REGEDIT4\r\n\r\n" + cp1250ToUtf8(t)); }},
+        {"REGEDIT4, UTF-16",
+         [](const std::string& t) { return utf16le("REGEDIT4\r\n\r\n" + cp1250ToUtf8(t)); }},
     };
     for (const Format& format : formats) {
         SCOPED_TRACE(format.name);
@@ -254,10 +257,13 @@ TEST_F(Wallpaper, TheValueReplacesEveryLineOfItsNameInEverySectionOfTheKey) {
     EXPECT_EQ(stored(), "C:\\d.bmp");
     EXPECT_EQ(value("Software", "Wallpaper"), "C:\\c.bmp");
     // A new value goes after the section's last line, hex data that goes on over lines included.
-    putHive("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n\"Pattern\"=hex:01,\\\r\n  02\r\n");
+    putHive(
+        "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n\"Pattern\"=hex:01,\\\r\n  02\r\n");
     ASSERT_EQ(set("C:\\e.bmp"), win::TRUE);
-    EXPECT_EQ(hive(), "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n\"Pattern\"=hex:01,\\\r\n  02\r\n"
-                      "\"Wallpaper\"=\"C:\\\\e.bmp\"\r\n");
+    EXPECT_EQ(
+        hive(),
+        "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n\"Pattern\"=hex:01,\\\r\n  02\r\n"
+        "\"Wallpaper\"=\"C:\\\\e.bmp\"\r\n");
     EXPECT_EQ(stored(), "C:\\e.bmp");
     // A key line is what the reader takes for one: text after its "]" and the short root name too.
     putHive("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n\"Wallpaper\"=\"C:\\\\a.bmp\"\r\n"

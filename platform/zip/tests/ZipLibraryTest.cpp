@@ -21,7 +21,8 @@ using rtl::operator""_w;
 namespace {
 
 std::string Text(std::size_t n, unsigned seed = 1) {
-    static const char* words[] = {"paczka ", "wysyłka ", "faktura ", "2026 ", "kontrahent\n", "NIP ", "suma; "};
+    static const char* words[] = {"paczka ",      "wysyłka ", "faktura ", "2026 ",
+                                  "kontrahent\n", "NIP ",     "suma; "};
     std::mt19937 rng(seed);
     std::string out;
     while (out.size() < n)
@@ -81,10 +82,10 @@ TEST_F(ZipLibrary, PackedArchiveReadsBackInQueueOrderInPythonAndInfoZip) {
         int method;
         int flags;
     } files[] = {
-        {"big.txt", Text(3'500'000), 8, 0},         // four parts, deflated
+        {"big.txt", Text(3'500'000), 8, 0}, // four parts, deflated
         {"a.txt", Text(10'000, 3), 8, 0},
-        {"zażółć.txt", Text(5'000, 4), 8, 0x800},   // not ASCII: UTF-8 flag
-        {"rand.bin", Random(100'000), 0, 0},        // deflate cannot shrink it: stored
+        {"zażółć.txt", Text(5'000, 4), 8, 0x800}, // not ASCII: UTF-8 flag
+        {"rand.bin", Random(100'000), 0, 0},      // deflate cannot shrink it: stored
         {"empty.dat", "", 0, 0},
         {"bigrand.bin", Random(2'200'000, 5), 8, 0}, // three parts, each deflated on its own
     };
@@ -126,14 +127,15 @@ TEST_F(ZipLibrary, LevelsAndStoringFollowTheirParameters) {
         int storeOnlyA;
         int methodA, methodB;
     } cases[] = {
-        {6, false, 0, 8, 8}, {0, false, 0, 0, 0}, {9, false, 0, 8, 8}, {42, false, 0, 8, 8}, {-1, false, 0, 8, 8},
-        {6, true, 0, 0, 0},  {6, false, 1, 0, 8}, {6, false, 2, 8, 8},
+        {6, false, 0, 8, 8},  {0, false, 0, 0, 0}, {9, false, 0, 8, 8}, {42, false, 0, 8, 8},
+        {-1, false, 0, 8, 8}, {6, true, 0, 0, 0},  {6, false, 1, 0, 8}, {6, false, 2, 8, 8},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "level " << c.level << " storeAll " << c.storeAll << " storeOnly "
-                                        << c.storeOnlyA);
-        ASSERT_EQ(pack("out.zip", {{"a.txt", "a.txt", c.storeOnlyA}, {"b.txt", "b.txt"}}, c.level, 0, c.storeAll),
-                  ZIP_OK);
+        SCOPED_TRACE(testing::Message()
+                     << "level " << c.level << " storeAll " << c.storeAll << " storeOnly " << c.storeOnlyA);
+        ASSERT_EQ(
+            pack("out.zip", {{"a.txt", "a.txt", c.storeOnlyA}, {"b.txt", "b.txt"}}, c.level, 0, c.storeAll),
+            ZIP_OK);
         const vltest::ZipListing listing = vltest::ListZip(host("out.zip"));
         ASSERT_EQ(listing.entries.size(), 2u);
         EXPECT_EQ(listing.entries[0].method, c.methodA);
@@ -291,7 +293,7 @@ TEST_F(ZipLibrary, QuestionMarkNamesTakeEachFileTheyStandFor) {
         {"C:\\src\\?????.txt", "?????.txt", ZIP_OK},
         {"C:\\src\\?????.txt", "?????.txt", ZIP_OK},
         {"C:\\src\\?????.txt", "?????.txt", ZIP_BAD_NAME}, // both are queued
-        {"C:\\src\\gone?.txt", "gone?.txt", ZIP_OK},        // no such file: queued, and unreadable
+        {"C:\\src\\gone?.txt", "gone?.txt", ZIP_OK},       // no such file: queued, and unreadable
     };
     for (const auto& c : calls)
         EXPECT_EQ(zOrderFile(c.path, c.name, 0), c.result) << c.path;
@@ -306,8 +308,9 @@ TEST_F(ZipLibrary, QuestionMarkNamesTakeEachFileTheyStandFor) {
     for (const vltest::ZipEntryInfo& e : vltest::ListZip(host("q.zip")).entries)
         packed.emplace_back(e.name, e.sha256);
     std::sort(packed.begin(), packed.end());
-    EXPECT_EQ(packed, (std::vector<std::pair<std::string, std::string>>{{"ответ.txt", vltest::Sha256Hex("second")},
-                                                                          {"отчет.txt", vltest::Sha256Hex("first")}}));
+    EXPECT_EQ(packed,
+              (std::vector<std::pair<std::string, std::string>>{{"ответ.txt", vltest::Sha256Hex("second")},
+                                                                {"отчет.txt", vltest::Sha256Hex("first")}}));
 }
 
 class Unpacking : public ZipLibrary {
@@ -319,7 +322,8 @@ class Unpacking : public ZipLibrary {
         put("tree/sub/deeper/x.bin", Random(5000));
         std::filesystem::create_directories(host("tree/emptydir"));
         std::string says;
-        ASSERT_EQ(vltest::RunProgram({"/bin/sh", "-c", "cd '" + host("tree") + "' && zip -r -q ../in.zip ."}, &says),
+        ASSERT_EQ(vltest::RunProgram({"/bin/sh", "-c", "cd '" + host("tree") + "' && zip -r -q ../in.zip ."},
+                                     &says),
                   0)
             << says;
     }
@@ -374,15 +378,14 @@ TEST_F(Unpacking, NamesBecomeWindows1250OrKeepTheirOwn) {
         std::string rawName; // bytes written with the flag clear (CP437)
         std::string local;   // the Windows-1250 name unpacked (UTF-8 where the code page falls short)
     } cases[] = {
-        {"zażółć.txt", "", "zażółć.txt"_w},
-        {"", "\x82t\x82.txt", "été.txt"_w},  // CP437 0x82 is é
-        {"snow☃.txt", "", "snow☃.txt"},       // Windows-1250 has no snowman: its own name
-        {"€uro.txt", "", "€uro.txt"_w},
-        {"plain.txt", "", "plain.txt"},
+        {"zażółć.txt", "", "zażółć.txt"_w}, {"", "\x82t\x82.txt", "été.txt"_w}, // CP437 0x82 is é
+        {"snow☃.txt", "", "snow☃.txt"}, // Windows-1250 has no snowman: its own name
+        {"€uro.txt", "", "€uro.txt"_w},     {"plain.txt", "", "plain.txt"},
     };
     std::vector<vltest::ZipRecipeEntry> recipe;
     for (const Case& c : cases)
-        recipe.push_back(c.rawName.empty() ? vltest::ZipRecipeEntry(c.name, "x") : vltest::ZipRawName(c.rawName, "x"));
+        recipe.push_back(c.rawName.empty() ? vltest::ZipRecipeEntry(c.name, "x")
+                                           : vltest::ZipRawName(c.rawName, "x"));
     ASSERT_TRUE(vltest::MakeZip(host("names.zip"), recipe));
     ASSERT_EQ(unpack("C:\\names.zip", "C:\\out\\"), ZIP_OK);
     std::vector<std::string> expected;
@@ -394,16 +397,16 @@ TEST_F(Unpacking, NamesBecomeWindows1250OrKeepTheirOwn) {
 
 TEST_F(Unpacking, NamesLeavingTheTargetAreSkipped) {
     ASSERT_TRUE(vltest::MakeZip(host("hostile.zip"), {
-                                                      {"../evil1", "x"},
-                                                      {"/abs/evil2", "x"},
-                                                      {"C:\\evil3", "x"},
-                                                      {"sub\\..\\..\\evil4", "x"},
-                                                      {"ok/../../evil5", "x"},
-                                                      {"\\evil6", "x"},
-                                                      {"d:evil7", "x"},
-                                                      {"good.txt", "fine"},
-                                                      vltest::ZipFolder("sub/../../../evil8/"),
-                                                  }));
+                                                         {"../evil1", "x"},
+                                                         {"/abs/evil2", "x"},
+                                                         {"C:\\evil3", "x"},
+                                                         {"sub\\..\\..\\evil4", "x"},
+                                                         {"ok/../../evil5", "x"},
+                                                         {"\\evil6", "x"},
+                                                         {"d:evil7", "x"},
+                                                         {"good.txt", "fine"},
+                                                         vltest::ZipFolder("sub/../../../evil8/"),
+                                                     }));
     for (bool junk : {false, true}) {
         SCOPED_TRACE(junk ? "junk" : "paths");
         EXPECT_EQ(unpack("C:\\hostile.zip", "C:\\base\\target\\", junk), ZIP_UNSAFE_NAME);
@@ -421,7 +424,8 @@ TEST_F(Unpacking, DamagedEntryLeavesNoFileBehind) {
     for (bool stored : {true, false}) {
         SCOPED_TRACE(stored ? "stored" : "deflated");
         const std::string body = Text(50'000, 9);
-        ASSERT_TRUE(vltest::MakeZip(host("bad.zip"), {{"a.txt", "good one", stored}, {"b.txt", body, stored}}));
+        ASSERT_TRUE(
+            vltest::MakeZip(host("bad.zip"), {{"a.txt", "good one", stored}, {"b.txt", body, stored}}));
         std::string bytes = vltest::ReadFile(host("bad.zip"));
         // The second entry's data begins after its local header (30 bytes and the name).
         const std::size_t header = bytes.find(std::string("PK\3\4", 4), 4);
@@ -468,10 +472,12 @@ TEST_F(Unpacking, PackedFilesComeBackWhole) {
     put("src/big.txt", Text(5'300'000, 11));
     put("src/big.bin", Random(2'100'000, 12));
     put("src/nic.txt", "");
-    ASSERT_EQ(pack("round.zip", {{"big.txt", "big.txt"}, {"big.bin", "big.bin"}, {"nic.txt", "nic.txt"}}), ZIP_OK);
+    ASSERT_EQ(pack("round.zip", {{"big.txt", "big.txt"}, {"big.bin", "big.bin"}, {"nic.txt", "nic.txt"}}),
+              ZIP_OK);
     ASSERT_EQ(unpack("C:\\round.zip", "C:\\back\\"), ZIP_OK);
     for (const char* name : {"big.txt", "big.bin", "nic.txt"})
-        EXPECT_EQ(vltest::ReadFile(host(std::string("back/") + name)), vltest::ReadFile(host(std::string("src/") + name)))
+        EXPECT_EQ(vltest::ReadFile(host(std::string("back/") + name)),
+                  vltest::ReadFile(host(std::string("src/") + name)))
             << name;
     std::string unzipSays;
     EXPECT_EQ(vltest::UnzipTest(host("round.zip"), &unzipSays), 0) << unzipSays;

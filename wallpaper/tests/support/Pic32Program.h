@@ -59,7 +59,9 @@ class Pic32Program : public vltest::ProgramUnderTest {
     int ShowingWindows() const;
 
     // A message box by its title once it shows; "" when none came.
-    std::string WaitForBox(const std::string& title, int timeoutMs = 10000) const { return Window(title, timeoutMs); }
+    std::string WaitForBox(const std::string& title, int timeoutMs = 10000) const {
+        return Window(title, timeoutMs);
+    }
 
     // What the wallpaper call left: the user's registry file and GSettings' key file.
     std::string RegistryFolder() const { return m_home.File("registry"); }

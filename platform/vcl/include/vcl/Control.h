@@ -26,7 +26,8 @@ class TTabSheet;
 
 // Mouse button handler: the button, the modifiers and the point in the control's client
 // coordinates.
-using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 
 class TControl : public TComponent {
   public:

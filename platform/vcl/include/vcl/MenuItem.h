@@ -95,7 +95,7 @@ class TMenuItem : public TComponent {
     TMenu* m_menu = nullptr; // set on a menu's top item
     std::vector<TMenuItem*> m_items;
     QAction* m_qaction = nullptr;
-    QMenu* m_popup = nullptr;      // made when the first item is added
+    QMenu* m_popup = nullptr;       // made when the first item is added
     QWidget* m_container = nullptr; // set from outside (a menu bar)
 };
 

@@ -140,7 +140,8 @@ using TShortCut = WORD;
 inline constexpr TShortCut scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000, scNone = 0;
 constexpr TShortCut ShortCut(WORD key, TShiftState shift) {
     return static_cast<TShortCut>((key & 0xFF) | (shift.Contains(ssShift) ? scShift : 0) |
-                                  (shift.Contains(ssCtrl) ? scCtrl : 0) | (shift.Contains(ssAlt) ? scAlt : 0));
+                                  (shift.Contains(ssCtrl) ? scCtrl : 0) |
+                                  (shift.Contains(ssAlt) ? scAlt : 0));
 }
 
 // Virtual-key codes, as the platform numbers them (the key handlers' `Key`).

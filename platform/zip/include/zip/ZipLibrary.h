@@ -52,14 +52,14 @@ class JobLock {
 
 // Results. zOrderFile, zOpenZipFile and the two jobs give 0 on success and one of these otherwise.
 inline constexpr int ZIP_OK = 0;
-inline constexpr int ZIP_NO_ARCHIVE = 1;       // no archive started or open
-inline constexpr int ZIP_BAD_NAME = 2;         // empty name, or one already queued
-inline constexpr int ZIP_NOTHING_QUEUED = 3;   // no file queued: no archive is written
-inline constexpr int ZIP_READ_FAILED = 4;      // a queued file cannot be read: no archive is written
-inline constexpr int ZIP_WRITE_FAILED = 5;     // the archive or an unpacked file cannot be written
-inline constexpr int ZIP_NOT_AN_ARCHIVE = 6;   // missing, unreadable or not a zip archive
-inline constexpr int ZIP_DAMAGED_ENTRY = 7;    // an entry fails its check: that file is not written
-inline constexpr int ZIP_UNSAFE_NAME = 8;      // an entry's name would leave the target: skipped
+inline constexpr int ZIP_NO_ARCHIVE = 1;        // no archive started or open
+inline constexpr int ZIP_BAD_NAME = 2;          // empty name, or one already queued
+inline constexpr int ZIP_NOTHING_QUEUED = 3;    // no file queued: no archive is written
+inline constexpr int ZIP_READ_FAILED = 4;       // a queued file cannot be read: no archive is written
+inline constexpr int ZIP_WRITE_FAILED = 5;      // the archive or an unpacked file cannot be written
+inline constexpr int ZIP_NOT_AN_ARCHIVE = 6;    // missing, unreadable or not a zip archive
+inline constexpr int ZIP_DAMAGED_ENTRY = 7;     // an entry fails its check: that file is not written
+inline constexpr int ZIP_UNSAFE_NAME = 8;       // an entry's name would leave the target: skipped
 inline constexpr int ZIP_UNSUPPORTED_ENTRY = 9; // encrypted or of an unknown method: skipped
 
 // Starts a new archive named `zipName` (it replaces a file of that name when packing succeeds)

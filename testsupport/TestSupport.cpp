@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -129,6 +131,22 @@ std::string TempDir::MakeFolder(std::string_view name) const {
 
 std::string TempDir::Read(std::string_view name) const {
     return ReadFile(File(name));
+}
+
+std::string Utf16leFile(std::string_view utf8) {
+    iconv_t cd = ::iconv_open("UTF-16LE", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw std::runtime_error("no UTF-16LE converter");
+    std::string in(utf8), out(in.size() * 4 + 4, '\0');
+    char* from = in.data();
+    char* to = out.data();
+    std::size_t left = in.size(), room = out.size();
+    const std::size_t done = ::iconv(cd, &from, &left, &to, &room);
+    ::iconv_close(cd);
+    if (done == static_cast<std::size_t>(-1))
+        throw std::runtime_error("text that is not UTF-8");
+    out.resize(out.size() - room);
+    return "\xFF\xFE" + out;
 }
 
 std::string PercentDecode(const std::string& s) {

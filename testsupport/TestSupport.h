@@ -110,6 +110,9 @@ std::string Sha256Hex(std::string_view bytes);
 
 // `text` as a JSON string literal, for the settings handed to the Python fixtures.
 std::string JsonString(const std::string& text);
+// UTF-8 text as UTF-16LE bytes after a byte order mark, as the platform's Unicode files are
+// written (by the C library's converter, so that tests do not check the layer by itself).
+std::string Utf16leFile(std::string_view utf8);
 // A field the Python fixtures wrote percent-encoded ("%0A" for a line feed), as its bytes.
 std::string PercentDecode(const std::string& field);
 

@@ -19,31 +19,6 @@ using win::DWORD;
 using win::HKEY;
 using win::LONG;
 
-// UTF-16LE with a byte order mark, as the platform's registry editor writes its exports.
-std::string utf16le(std::string_view utf8) {
-    std::string out = "\xFF\xFE";
-    for (std::size_t i = 0; i < utf8.size();) {
-        unsigned char c = static_cast<unsigned char>(utf8[i]);
-        char32_t cp;
-        int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-        cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
-        for (int k = 1; k <= extra; ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += 1 + extra;
-        auto unit = [&](char32_t u) {
-            out += static_cast<char>(u & 0xFF);
-            out += static_cast<char>(u >> 8);
-        };
-        if (cp >= 0x10000) {
-            unit(0xD800 + ((cp - 0x10000) >> 10));
-            unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            unit(cp);
-        }
-    }
-    return out;
-}
-
 const std::string kRegedit4 = "REGEDIT4\r\n"
                               "\r\n"
                               "[HKEY_CURRENT_USER\\Software\\Velt\\VL_PAK32]\r\n"
@@ -68,16 +43,16 @@ const std::string kRegedit4 = "REGEDIT4\r\n"
                               "\"wrong\"=\"root\"\r\n";
 
 const std::string kVersion5 =
-    utf16le("Windows Registry Editor Version 5.00\r\n"
-            "\r\n"
-            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Velt]\r\n"
-            "@=\"Zażółć\"\r\n"
-            "\"Nazwa\"=\"Łódź \\\"cytat\\\"\"\r\n"
-            "\"Expand\"=hex(2):25,00,54,00,45,00,4d,00,50,00,25,00,5c,00,42,01,\\\r\n"
-            "  00,00\r\n"
-            "\"Japanese\"=\"日本\"\r\n"
-            "\"Num\"=dword:00000001\r\n"
-            "\"Bin\"=hex:ff,00\r\n");
+    vltest::Utf16leFile("Windows Registry Editor Version 5.00\r\n"
+                        "\r\n"
+                        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Velt]\r\n"
+                        "@=\"Zażółć\"\r\n"
+                        "\"Nazwa\"=\"Łódź \\\"cytat\\\"\"\r\n"
+                        "\"Expand\"=hex(2):25,00,54,00,45,00,4d,00,50,00,25,00,5c,00,42,01,\\\r\n"
+                        "  00,00\r\n"
+                        "\"Japanese\"=\"日本\"\r\n"
+                        "\"Num\"=dword:00000001\r\n"
+                        "\"Bin\"=hex:ff,00\r\n");
 
 class Registry : public ::testing::Test {
   protected:

@@ -20,21 +20,6 @@ using namespace rtl;
 
 namespace {
 
-std::string utf16le(std::string_view utf8) {
-    std::string out = "\xFF\xFE";
-    for (std::size_t i = 0; i < utf8.size();) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        const int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-        char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
-        for (int k = 1; k <= extra; ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += 1 + extra;
-        out += static_cast<char>(cp & 0xFF);
-        out += static_cast<char>(cp >> 8);
-    }
-    return out;
-}
-
 class Wallpaper : public ::testing::Test {
   protected:
     // SystemParametersInfoA as the wallpaper program calls it.
@@ -129,12 +114,12 @@ TEST_F(Wallpaper, AVersion5FileStaysUtf16AndGainsTheValue) {
                              "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"
                              "\"Pattern\"=\"Żółw\"\r\n";
     const std::string tail = "\r\n[HKEY_CURRENT_USER\\Software\\日本]\r\n\"x\"=dword:00000001\r\n";
-    putHive(utf16le(head + tail));
+    putHive(vltest::Utf16leFile(head + tail));
     const std::string path = "D:\\Zdjęcia\\"_w + std::string(259 - 11, 'a');
     ASSERT_EQ(path.size(), 259u);
     ASSERT_EQ(set(path), win::TRUE);
-    EXPECT_EQ(hive(),
-              utf16le(head + "\"Wallpaper\"=\"D:\\\\Zdjęcia\\\\" + std::string(248, 'a') + "\"\r\n" + tail));
+    EXPECT_EQ(hive(), vltest::Utf16leFile(head + "\"Wallpaper\"=\"D:\\\\Zdjęcia\\\\" + std::string(248, 'a') +
+                                          "\"\r\n" + tail));
     EXPECT_EQ(stored(), path);
 }
 
@@ -200,14 +185,14 @@ TEST_F(Wallpaper, EveryPathReadsBackAsWrittenInBothFormats) {
         {"REGEDIT4", [](const std::string& t) { return "REGEDIT4\r\n\r\n" + t; }},
         {"version 5.00, UTF-16",
          [](const std::string& t) {
-             return utf16le("Windows Registry Editor Version 5.00\r\n\r\n" + cp1250ToUtf8(t));
+             return vltest::Utf16leFile("Windows Registry Editor Version 5.00\r\n\r\n" + cp1250ToUtf8(t));
          }},
         {"version 5.00, UTF-8",
          [](const std::string& t) {
              return "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n" + cp1250ToUtf8(t);
          }},
         {"REGEDIT4, UTF-16",
-         [](const std::string& t) { return utf16le("REGEDIT4\r\n\r\n" + cp1250ToUtf8(t)); }},
+         [](const std::string& t) { return vltest::Utf16leFile("REGEDIT4\r\n\r\n" + cp1250ToUtf8(t)); }},
     };
     for (const Format& format : formats) {
         SCOPED_TRACE(format.name);
@@ -286,7 +271,7 @@ TEST_F(Wallpaper, TheValueReplacesEveryLineOfItsNameInEverySectionOfTheKey) {
 TEST_F(Wallpaper, AFileThatIsNoExportIsLeftAndTheCallFails) {
     const std::string files[] = {
         "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n\"Wallpaper\"=\"C:\\\\a.bmp\"\r\n",
-        utf16le("Windows Registry Editor Version 4.00\r\n\r\n"),
+        vltest::Utf16leFile("Windows Registry Editor Version 4.00\r\n\r\n"),
         "REGEDIT5\r\n",
     };
     for (const std::string& file : files) {

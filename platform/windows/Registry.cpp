@@ -51,6 +51,20 @@ std::string registryFolder() {
     }
     return std::string(home) + "/.config/vl-suite/registry";
 }
+RegistryText decodeRegistryFile(std::string raw) {
+    if (raw.size() >= 2 && static_cast<unsigned char>(raw[0]) == 0xFF &&
+        static_cast<unsigned char>(raw[1]) == 0xFE)
+        return {utf16leToUtf8(std::string_view(raw).substr(2)), RegistryText::Utf16};
+    if (raw.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        return {raw.substr(3), RegistryText::Utf8};
+    return {std::move(raw), RegistryText::None};
+}
+
+bool registryHeader(std::string_view line, bool& unicodeHex) {
+    unicodeHex = line == "Windows Registry Editor Version 5.00";
+    return unicodeHex || line == "REGEDIT4";
+}
+
 std::string registryKeyPath(std::string_view path) {
     std::string out;
     std::size_t i = 0;
@@ -133,18 +147,9 @@ Hive loadHive(int root) {
     std::string raw;
     if (!detail::readWholeFile(registryFolder() + "/" + kRegistryRootNames[root] + ".reg", raw))
         return hive;
-    std::string text;
-    bool utf8 = false;
-    if (raw.size() >= 2 && static_cast<unsigned char>(raw[0]) == 0xFF &&
-        static_cast<unsigned char>(raw[1]) == 0xFE) {
-        text = detail::utf16leToUtf8(std::string_view(raw).substr(2));
-        utf8 = true;
-    } else if (raw.size() >= 3 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-        text = raw.substr(3);
-        utf8 = true;
-    } else {
-        text = std::move(raw);
-    }
+    const detail::RegistryText file = detail::decodeRegistryFile(std::move(raw));
+    const std::string& text = file.text;
+    const bool utf8 = file.mark != detail::RegistryText::None;
     auto ansi = [&](std::string_view s) { return utf8 ? rtl::utf8ToCp1250(s) : std::string(s); };
 
     std::vector<std::string_view> lines;
@@ -161,13 +166,8 @@ Hive loadHive(int root) {
         ++i;
     if (i == lines.size())
         return hive;
-    std::string_view header = detail::trimRegistryText(lines[i++]);
-    bool unicodeHex;
-    if (header == "REGEDIT4")
-        unicodeHex = false;
-    else if (header == "Windows Registry Editor Version 5.00")
-        unicodeHex = true;
-    else
+    bool unicodeHex = false;
+    if (!detail::registryHeader(detail::trimRegistryText(lines[i++]), unicodeHex))
         return hive;
 
     Values* current = nullptr;

@@ -115,13 +115,9 @@ DWORD writeRegistryString(HKEY root, std::string_view keyPath, std::string_view 
     }
     // The lines in a text of one encoding, as the reader takes them: UTF-16LE and UTF-8 files
     // (by their byte order mark) as UTF-8, any other as Windows-1250.
-    const bool unicode = raw.size() >= 2 && static_cast<unsigned char>(raw[0]) == 0xFF &&
-                         static_cast<unsigned char>(raw[1]) == 0xFE;
-    const bool utf8Mark = !unicode && raw.compare(0, 3, "\xEF\xBB\xBF") == 0;
-    const bool utf8 = unicode || utf8Mark;
-    std::string text = unicode    ? utf16leToUtf8(std::string_view(raw).substr(2))
-                       : utf8Mark ? raw.substr(3)
-                                  : raw;
+    RegistryText content = decodeRegistryFile(std::move(raw));
+    std::string& text = content.text;
+    const bool utf8 = content.mark != RegistryText::None;
     auto own = [&](std::string_view cp1250) {
         return utf8 ? rtl::cp1250ToUtf8(cp1250) : std::string(cp1250);
     };
@@ -135,9 +131,9 @@ DWORD writeRegistryString(HKEY root, std::string_view keyPath, std::string_view 
         header = trimRegistryText(std::string_view(text).substr(pos, nl - pos));
         pos = nl + 1;
     }
-    if (header != "REGEDIT4" && header != "Windows Registry Editor Version 5.00")
+    bool unicodeHex = false;
+    if (!registryHeader(header, unicodeHex))
         return ERROR_INVALID_DATA;
-    const bool unicodeHex = header != "REGEDIT4";
     const std::string eol =
         text.find("\r\n") != std::string::npos || text.find('\n') == std::string::npos ? "\r\n" : "\n";
 
@@ -214,9 +210,9 @@ DWORD writeRegistryString(HKEY root, std::string_view keyPath, std::string_view 
     std::string out;
     for (const std::string& l : lines)
         out += l;
-    if (unicode)
+    if (content.mark == RegistryText::Utf16)
         out = "\xFF\xFE" + utf8ToUtf16le(out);
-    else if (utf8Mark)
+    else if (content.mark == RegistryText::Utf8)
         out = "\xEF\xBB\xBF" + out;
     std::error_code ec;
     if (missing && !std::filesystem::create_directories(folder, ec) && ec)

@@ -57,6 +57,18 @@ inline std::string_view trimRegistryText(std::string_view text) {
     return rtl::TrimRightOf(rtl::TrimLeftOf(text, " \t"), " \t\r");
 }
 
+// An export file's bytes as the registry reads them: a file with a UTF-16LE or a UTF-8 byte
+// order mark as UTF-8 text, any other as Windows-1250 text.
+struct RegistryText {
+    enum Mark { None, Utf16, Utf8 };
+    std::string text;
+    Mark mark = None;
+};
+RegistryText decodeRegistryFile(std::string raw);
+// True for the first line (trimmed) of an export the registry reads: "REGEDIT4", or "Windows
+// Registry Editor Version 5.00", whose string values in bytes are UTF-16LE (`unicodeHex`).
+bool registryHeader(std::string_view line, bool& unicodeHex);
+
 // The root keys in their order from HKEY_CLASSES_ROOT on: the export file's name (and a key
 // path's first part), and the short form a key path may start with instead ("" for none).
 inline constexpr const char* kRegistryRootNames[] = {
